@@ -1,0 +1,232 @@
+// Hosts that end the process with effects still open: returning from main
+// or calling exit with one and with eight instances open while their idle
+// workers design kernels and audio plays, and a host whose X server goes
+// away with an editor open, so that Xlib's fatal I/O handler exits the
+// process from whichever thread meets the closed connection first. Every
+// run is a child process (qvx_exiting_host) that must end by exiting, never
+// by a signal, and, in the sanitizer build, without a report.
+//
+// Runs per case: QVX_EXIT_TEST_RUNS, by default 40, and 10 in the sanitizer
+// build, where a run takes four times as long and the address checker
+// reports most runs that meet a destroyed object. Code that destroyed the
+// FFT's tables and the preference store's name at exit failed, with other
+// builds beside, 1 to 4 of 40 runs with one instance, 9 to 17 with eight and
+// 8 to 10 of 40 editor runs; sanitized, up to 2 of 10 with one instance,
+// about half with eight and 9 of 10 editor runs.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "XvfbServer.h"
+#include "prefs/TempConfigFolder.h"
+
+extern char** environ;
+
+namespace {
+
+int RunsPerCase() {
+  const char* text = std::getenv("QVX_EXIT_TEST_RUNS");
+  const int runs = text ? std::atoi(text) : 0;
+#ifdef QVX_SANITIZED_MODULES
+  return runs > 0 ? runs : 10;
+#else
+  return runs > 0 ? runs : 40;
+#endif
+}
+
+// How a child ended.
+struct ChildEnd {
+  bool exited = false;  // by exit or a return from main, not by a signal
+  int code = -1;        // its exit code, or the signal
+  bool hung = false;    // still running at the limit, then killed
+  std::string err;      // its standard error
+};
+
+// A sanitizer's report in a child's standard error, or empty.
+std::string SanitizerReport(const std::string& err) {
+  for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "ThreadSanitizer"}) {
+    const size_t at = err.find(mark);
+    if (at != std::string::npos) return err.substr(at > 200 ? at - 200 : 0, 3000);
+  }
+  return {};
+}
+
+class ExitingHost {
+ public:
+  // Starts the host with its standard output on a pipe this side reads and
+  // its standard error in a file.
+  explicit ExitingHost(const std::vector<std::string>& args) {
+    static std::atomic<int> s_nRun{0};
+    m_ErrPath = testing::TempDir() + "qvx_exiting_host_" + std::to_string(getpid()) + "_" + std::to_string(++s_nRun);
+    // Both ends close on exec: hosts started beside this one on other
+    // threads must not hold its output open.
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    std::vector<char*> argv{const_cast<char*>(QVX_EXITING_HOST)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, m_ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&m_Pid, QVX_EXITING_HOST, &actions, nullptr, argv.data(), environ) != 0) m_Pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    m_nOut = fds[0];
+  }
+  ~ExitingHost() {
+    if (m_Pid > 0) {
+      kill(m_Pid, SIGKILL);
+      waitpid(m_Pid, nullptr, 0);
+    }
+    if (m_nOut >= 0) close(m_nOut);
+    std::remove(m_ErrPath.c_str());
+  }
+  ExitingHost(const ExitingHost&) = delete;
+  ExitingHost& operator=(const ExitingHost&) = delete;
+
+  bool Started() const { return m_Pid > 0; }
+
+  // Waits for a line "ready" on its standard output; false when it ended or
+  // did not print it within `limit`.
+  bool AwaitReady(std::chrono::seconds limit) {
+    std::string out;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd p{m_nOut, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char c = 0;
+      if (read(m_nOut, &c, 1) != 1) return false;
+      out += c;
+      if (out.find("ready\n") != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  // Waits for its end, for at most `limit` (a hang is killed and reported).
+  ChildEnd Wait(std::chrono::seconds limit) {
+    ChildEnd end;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    pid_t done = 0;
+    while ((done = waitpid(m_Pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (done == 0) {
+      end.hung = true;
+      kill(m_Pid, SIGKILL);
+      waitpid(m_Pid, &status, 0);
+    }
+    m_Pid = 0;
+    end.exited = WIFEXITED(status);
+    end.code = end.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    std::ifstream in(m_ErrPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    end.err = text.str();
+    return end;
+  }
+
+ private:
+  pid_t m_Pid = 0;
+  int m_nOut = -1;
+  std::string m_ErrPath;
+};
+
+constexpr std::chrono::seconds kHangLimit{60};
+
+// One line per run that went wrong, for the failure message.
+std::string Describe(int run, const ChildEnd& end) {
+  std::string line = "run " + std::to_string(run) + ": ";
+  if (end.hung) return line + "did not end\n" + end.err;
+  if (!end.exited) return line + "killed by signal " + std::to_string(end.code) + "\n" + end.err.substr(0, 3000);
+  return line + "exit code " + std::to_string(end.code) + "\n" + SanitizerReport(end.err);
+}
+
+// Runs `one` (which answers a failure's description, or empty for a clean
+// run) for runs 0 .. runs - 1, four at a time.
+struct Tally {
+  int clean = 0;
+  std::string failures;
+};
+template <typename One>
+Tally RunAll(int runs, One one) {
+  Tally tally;
+  std::mutex mutex;
+  std::atomic<int> next{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int run; (run = next++) < runs;) {
+        const std::string failure = one(run);
+        const std::lock_guard<std::mutex> hold(mutex);
+        if (failure.empty())
+          ++tally.clean;
+        else if (tally.failures.size() < 20000)
+          tally.failures += failure;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  return tally;
+}
+
+TEST(HostExitTest, ExitWithInstancesOpenWhileWorkersDesignEndsCleanly) {
+  TempConfigFolder prefs;
+  const struct {
+    const char* instances;
+    const char* way;
+  } cases[] = {{"1", "return"}, {"1", "exit"}, {"8", "return"}, {"8", "exit"}};
+  const int runs = RunsPerCase();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.instances) + " instances, " + c.way);
+    const Tally tally = RunAll(runs, [&](int run) -> std::string {
+      // From at once to 40 ms of edits: the end meets the workers at every
+      // stage of their designs.
+      ExitingHost host({QVX2_MASTER_PLUGIN, c.instances, c.way, std::to_string(run % 41)});
+      if (!host.Started()) return "run " + std::to_string(run) + ": not started\n";
+      const ChildEnd end = host.Wait(kHangLimit);
+      const bool clean = !end.hung && end.exited && end.code == 0 && SanitizerReport(end.err).empty();
+      return clean ? std::string() : Describe(run, end);
+    });
+    EXPECT_EQ(tally.clean, runs) << tally.failures;
+  }
+}
+
+TEST(HostExitTest, XServerDeathWithEditorOpenEndsCleanly) {
+  if (!XvfbServer("640x480x24").Running()) GTEST_SKIP() << "no virtual X server (Xvfb)";
+  TempConfigFolder prefs;
+  const Tally tally = RunAll(RunsPerCase(), [](int run) -> std::string {
+    auto server = std::make_unique<XvfbServer>("1280x1024x24");
+    // Eight instances, the first with its editor open: seven workers design
+    // while the editor's threads and the host's thread meet the server's end.
+    ExitingHost host({QVX2_MASTER_PLUGIN, "8", "editor", "200", server->DisplayName()});
+    if (!server->Running() || !host.Started()) return "run " + std::to_string(run) + ": not started\n";
+    const bool ready = host.AwaitReady(kHangLimit);
+    // The server goes away at a different point of the editor's and the
+    // workers' passes in each run.
+    if (ready) std::this_thread::sleep_for(std::chrono::milliseconds(run % 37));
+    server.reset();
+    const ChildEnd end = host.Wait(kHangLimit);
+    // Xlib's fatal I/O handler exits with 1.
+    const bool clean = ready && !end.hung && end.exited && end.code == 1 && SanitizerReport(end.err).empty();
+    return clean ? std::string() : (ready ? "" : "no editor: ") + Describe(run, end);
+  });
+  EXPECT_EQ(tally.clean, RunsPerCase()) << tally.failures;
+}
+
+}  // namespace
