@@ -167,8 +167,7 @@ bool XREffect::DidParameterActuallyChange(int index) {
 
 void XREffect::SetParamAsFiniteState(int index, int state, int nStates) {
   XR_TRY
-  const float value = nStates > 1 ? static_cast<float>(state) / static_cast<float>(nStates - 1) : 0.0f;
-  SetParamAndForceHostUpdate(index, value);
+  SetParamAndForceHostUpdate(index, xr_detail::StateValue(state, nStates));
   XR_CATCH_VOID
 }
 

@@ -30,11 +30,15 @@
 // quality settings are parameters, so their setters run wherever parameters
 // are written and only raise atomic flags (off the user-interface thread the
 // write-back of the snapped state to the host and the undo history waits
-// for the next idle); the decision to rebuild, the rebuild and the latency
-// report run on the host's user-interface thread (its idle, the editor's
-// idle, the dispatcher's resume and, with the idle worker, its other
-// requests and its own writes of quality settings) under m_IdleMutex, and
-// only once audio has stopped. The audio thread meets a rebuild only at
+// for the next idle; a host's write of a state's own value is not written
+// back); the decision to rebuild and the rebuild run under m_IdleMutex
+// once audio has stopped, on the host's user-interface thread (its idle, the
+// editor's idle, the dispatcher's resume and its other requests, its own
+// writes of quality settings) or, when none comes first, on the idle
+// worker. The host hears of a new latency (and of values the effect
+// changed) only on its user-interface thread, outside its blocks, its
+// suspend and its close: the worker leaves those calls flagged for it. The
+// audio thread meets a rebuild only at
 // m_AudioBusy (Helpers/AudioBusyFlag.h): it skips a block while the idle
 // side holds the flag, and the idle side holds it only around a rebuild.
 // Whatever else the idle side changes for the audio path it hands over for
@@ -117,7 +121,8 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
   // --- overrides of the VST layer ------------------------------------------
   // With the idle worker (XREffectWorker.cpp): starts it at the host's open
   // and resume, stops it at close, and gives every other request from a host
-  // thread the work the worker leaves to those threads. [host threads]
+  // thread but a suspend the work the worker leaves to those threads: a
+  // suspend and a close make no call into the host. [host threads]
   // Tells the render judgement of a suspend, and of a thread that opens or
   // idles the effect or works the editor.
   VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
@@ -392,6 +397,7 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
   virtual bool IsIdleWorkPending();
   // True on a thread that holds the editor's frame (IsInUseOnThisThread).
   bool IsCalledBackFromEditorFrame();
+  bool IsEditorOpen();
   // An offline render runs on another thread than this one: its blocks
   // complete the work they need themselves; the idle side leaves it to
   // them. [any thread]
@@ -480,12 +486,12 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
   // The linked settings' poll, at most every kXrLinkPollMs.
   void MaybePollLinkedSettings(uint32_t now);
   // A new mode (rating, latency report, offline render) or a rebuild put
-  // off, to be applied through the host's I/O-change cycle.
+  // off, to be applied through the effect's I/O-change cycle.
   bool IsModeRebuildPending();
-  // That or a new bit depth: rebuilds and latency reports waiting for quiet
-  // audio and a host thread.
+  // That or a new bit depth: rebuilds waiting for audio to stop. Any thread.
   bool IsQualityWorkPending();
-  // Applies them. Host threads, with m_IdleMutex held and audio quiet.
+  // Applies them. Host threads or the worker, with m_IdleMutex held and
+  // audio stopped.
   void ApplyPendingQualityWork();
   // What the worker left for a host thread: automation reports and the
   // I/O-change request.

@@ -20,6 +20,11 @@ inline int FiniteState(float value, int nStates) {
   return s >= nStates - 1 ? nStates - 1 : static_cast<int>(s);
 }
 
+// The value that stores a state: state / (nStates - 1), 0 with one state.
+inline float StateValue(int state, int nStates) {
+  return nStates > 1 ? static_cast<float>(state) / static_cast<float>(nStates - 1) : 0.0f;
+}
+
 inline int Wrap(int pos) { return (pos % kXrUndoRingSize + kXrUndoRingSize) % kXrUndoRingSize; }
 
 // Runs a callable when the scope ends, whichever way it ends.

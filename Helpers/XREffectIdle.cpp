@@ -56,6 +56,11 @@ bool XREffect::IsCalledBackFromEditorFrame() {
   return editor && editor->IsInUseOnThisThread();
 }
 
+bool XREffect::IsEditorOpen() {
+  XREditorHooks* editor = GetEditorHooks();
+  return editor && editor->IsOpen();
+}
+
 bool XREffect::EnterIdleSide(std::unique_lock<std::recursive_mutex>& idleSide) {
   // A host calling back from a host call the editor made under its frame
   // lock: the idle side may be waiting for that frame (a rebuild removes
@@ -111,10 +116,12 @@ VstInt32 XREffect::fxIdle() {
 
   if (!Acquire(lock)) return 0;
   MaybePollLinkedSettings(now);
-  // The rest may tell the host of a new latency: never on the worker, and
-  // only once audio has stopped (asked after the wait for the lock). A new
-  // stream after the stop is the blocks' own judgement, not this side's.
-  if (onWorker || !IsAudioStopped()) return 0;
+  // The rest rebuilds for a new mode: only once audio has stopped (asked
+  // after the wait for the lock). A new stream after the stop is the
+  // blocks' own judgement, not this side's. The worker leaves an open
+  // editor's views to the editor's own idle.
+  if (!IsAudioStopped()) return 0;
+  if (onWorker && IsEditorOpen()) return 0;
   ApplyPendingQualityWork();
   XR_CATCH(0)
   return 0;

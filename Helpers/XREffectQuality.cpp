@@ -139,6 +139,9 @@ void XREffect::ApplyQualityParameter(int index, float value) {
   if (index == GetOfflineRenderParamNum()) SetOfflineRender(GetParamAsFiniteState(index, kOnOffStates));
   if (index == GetDitherParamNum()) SetDitherMode(GetParamAsFiniteState(index, kDitherStates));
   if (index == GetWysiwygParamNum()) SetWysiwyg(GetParamAsFiniteState(index, kOnOffStates));
+  // Whatever thread wrote it, and whether or not the host calls again: the
+  // worker applies it should no host thread come first.
+  if (IsQualityWorkPending()) WakeIdleWorker();
 }
 
 void XREffect::SetQualityRating(int rating) {
@@ -221,14 +224,18 @@ XREffect::CQualityState XREffect::QualityStateOf(EQualitySetting setting) {
 }
 
 void XREffect::WriteBackQualityState(EQualitySetting setting) {
+  // The state now: a later change on the audio thread goes back with it.
+  // A parameter that holds the state's own value already (the host wrote
+  // exactly that) is left alone: the host is told only of what the effect
+  // changed, never its own write echoed back.
+  const CQualityState q = QualityStateOf(setting);
+  if (Param(q.nIndex)->load() == xr_detail::StateValue(q.nState, q.nStates)) return;
   // The audio thread never calls the host nor waits for the undo history:
   // the setting is in effect, its write-back comes with the next idle.
   if (IsAudioThread()) {
     m_nPendingWriteBacks.fetch_or(1u << setting);
     return;
   }
-  // The state now: a later change on the audio thread goes back with it.
-  const CQualityState q = QualityStateOf(setting);
   SetParamAsFiniteState(q.nIndex, q.nState, q.nStates);
 }
 

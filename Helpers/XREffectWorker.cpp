@@ -16,19 +16,27 @@
 //   points, preference writes, quality write-backs), the product's idle
 //   work (its filter update, under m_IdleMutex like every idle-side step)
 //   and the linked-settings poll.
-// - The worker never calls the host: not for the transport, not for a
-//   latency report, not for automation. So it never rebuilds for a quality
-//   mode (that needs the transport and tells the host a new latency), and a
-//   value the poll or a write-back adopts, or an I/O change, is left flagged
-//   here.
-// - What the worker leaves, the host's user-interface thread does: effIdle,
+// - A quality change that no host thread has applied (a host that restores
+//   or automates its settings on its audio thread, or writes them on a
+//   thread that never idles the effect) the worker applies itself once
+//   audio has stopped (Helpers/RenderJudge.h), or at once when none has
+//   run: the rebuild with the audio-busy flag held, the new latency in the
+//   record. It looks again every kQualityPollMs while such work waits. With
+//   the editor open it leaves the rebuild to the editor's idle, which
+//   removes and rebuilds the views on the editor's own thread.
+// - The worker never calls the host: a value the poll or a write-back
+//   adopts, and the I/O change of a rebuild, are left flagged here for a
+//   host thread (see docs/synchronisation.md for why the worker does not
+//   send them itself).
+// - What the worker leaves, the host's user-interface thread sends: effIdle,
 //   the editor's idle, and any other dispatcher request the host makes
 //   there (not from inside a call the effect made to the host, nor the
-//   events of a block) first sends the deferred automation and I/O change,
-//   polls the linked settings and applies a pending quality change once
-//   audio has stopped (Helpers/RenderJudge.h). So does a quality setting the
-//   host writes there (some hosts make no other request while the editor is
-//   closed). No other thread ever gets that work.
+//   events of a block, nor the host's suspend or close, where a host
+//   tearing down may have nothing left to take them) first sends the
+//   deferred automation and I/O change, polls the linked settings and
+//   applies a pending quality change once audio has stopped. So does a
+//   quality setting the host writes there. No other thread of the host's
+//   ever gets that work.
 #include <algorithm>
 #include <iterator>
 
@@ -39,6 +47,7 @@
 namespace {
 constexpr unsigned kStandbyMs = 150;  // the host's or the editor's idle counts as running this long
 constexpr int kPassGapMs = 10;        // between passes while work lasts, a host's usual idle period
+constexpr int kQualityPollMs = 20;    // between looks while a quality change waits for audio to stop
 }  // namespace
 
 bool XREffect::IsIdleWorkPending() { return false; }
@@ -61,7 +70,10 @@ VstIntPtr XREffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     m_IdleWorker.Stop();
     return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
   }
-  if (hostThread && opcode != effIdle) RunHostThreadWork();
+  // Nothing reaches the host from inside its suspend or close: a host
+  // tearing down may have taken down what would answer (its engine).
+  const bool suspendOrClose = opcode == effMainsChanged && value == 0;
+  if (hostThread && opcode != effIdle && !suspendOrClose) RunHostThreadWork();
   const VstIntPtr answer = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
   if (hostThread && (opcode == effOpen || (opcode == effMainsChanged && value != 0))) {
     m_IdleWorker.Start();
@@ -96,7 +108,7 @@ int XREffect::RunIdleWorkerPass() {
   // Beside an offline render its blocks do the work: the worker looks again
   // after it, deaf to the render's automation, which would wake it at
   // every block.
-  if (!IsIdleWorkPending())
+  if (!IsIdleWorkPending() && !IsQualityWorkPending())
     return IsOfflineRenderOnAnotherThread()
                ? CIdleWorker::Deaf(static_cast<int>(CRenderJudge::kQuietSeconds * 1000) + 1)
                : CIdleWorker::kUntilWoken;
@@ -107,7 +119,8 @@ int XREffect::RunIdleWorkerPass() {
     xr_detail::ScopeExit done([this] { m_eFxIdleCalledFrom.store(eFxIdleFromUnknown); });
     fxIdle();
   }
-  return IsIdleWorkPending() ? kPassGapMs : CIdleWorker::kUntilWoken;
+  if (IsIdleWorkPending()) return kPassGapMs;
+  return IsQualityWorkPending() ? kQualityPollMs : CIdleWorker::kUntilWoken;
   XR_CATCH(CIdleWorker::kUntilWoken)
 }
 
@@ -168,7 +181,9 @@ void XREffect::RunHostThreadWork() {
   const uint32_t now = GetTickCount();
   MaybePollLinkedSettings(now);
   if (!IsQualityWorkPending()) return;
-  if (!IsAudioStopped()) return;
+  // Audio runs: the worker applies it once audio has stopped, should no
+  // host thread come first.
+  if (!IsAudioStopped()) return WakeIdleWorker();
   std::unique_lock<std::recursive_mutex> lock(m_IdleMutex, std::defer_lock);
   if (!Acquire(lock)) return;
   ApplyPendingQualityWork();

@@ -6,6 +6,13 @@
 //
 //   qvx_exiting_host MODULE INSTANCES return|exit MS
 //     returns from main (or calls exit) after MS milliseconds of edits;
+//   qvx_exiting_host MODULE INSTANCES teardown MS
+//     a new quality rating arrives on the audio thread between two states
+//     (a typed value, snapped by the effect); after MS milliseconds of edits
+//     the host stops its audio, takes down its engine and then suspends and
+//     closes every instance, keeping the module loaded, and returns from
+//     main: any call into the host from then on faults, as a host's
+//     handler does whose engine is gone;
 //   qvx_exiting_host MODULE INSTANCES editor MS DISPLAY
 //     opens the first instance's editor in a window of its own on DISPLAY,
 //     idles it and its window every 10 ms, prints "ready" once MS
@@ -40,8 +47,10 @@ int g_nQuality = -1;  // the "Quality Mode Rating" parameter
 int g_nGains = 0;     // parameters 0 .. g_nGains - 1 are band gains ("Gain ...")
 float g_In[2][kBlock], g_Out[2][kBlock];
 thread_local bool t_bAudioThread = false;
+std::atomic<bool> g_bTypeOnAudio{false}, g_bStopAudio{false}, g_bAudioStopped{false}, g_bEngineGone{false};
 
 VstIntPtr Callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+  if (g_bEngineGone.load()) std::abort();
   switch (opcode) {
     case audioMasterVersion:
       return 2400;
@@ -79,7 +88,9 @@ void PlayAudio() {
   float* outs[2] = {g_Out[0], g_Out[1]};
   uint32_t noise = 1;
   auto next = std::chrono::steady_clock::now();
-  for (;;) {
+  while (!g_bStopAudio.load()) {
+    if (g_bTypeOnAudio.exchange(false))
+      for (int n = 0; n < g_nEffects.load(); ++n) g_Effects[n]->setParameter(g_Effects[n], g_nQuality, 0.0701f);
     for (float* channel : ins)
       for (int i = 0; i < kBlock; ++i)
         channel[i] = static_cast<float>((noise = noise * 1664525u + 1013904223u) >> 8) * 3e-8f;
@@ -87,6 +98,7 @@ void PlayAudio() {
     next += std::chrono::microseconds(static_cast<long>(kBlock * 1e6 / kRate));
     std::this_thread::sleep_until(next);
   }
+  g_bAudioStopped.store(true);
 }
 
 // One band gain of every instance to a new value; `step` picks which.
@@ -129,7 +141,7 @@ bool RunEditor(AEffect* fx, int readyMs) {
 
 int main(int argc, char** argv) {
   if (argc != 5 && argc != 6) {
-    std::fprintf(stderr, "usage: %s MODULE INSTANCES return|exit|editor MS [DISPLAY]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s MODULE INSTANCES return|exit|teardown|editor MS [DISPLAY]\n", argv[0]);
     return 2;
   }
   // The display the plug-in's editor connects to as well.
@@ -158,7 +170,10 @@ int main(int argc, char** argv) {
     g_Effects[n] = fx;
     g_nEffects.store(n + 1);
   }
+  const bool teardown = std::strcmp(way, "teardown") == 0;
+  g_bTypeOnAudio.store(teardown);
   std::thread(PlayAudio).detach();
+  while (g_bTypeOnAudio.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (std::strcmp(way, "editor") == 0) return RunEditor(g_Effects[0], ms) ? 0 : 2;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (int step = 0; step == 0 || std::chrono::steady_clock::now() < end; ++step) {
@@ -166,5 +181,14 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (std::strcmp(way, "exit") == 0) std::exit(0);
+  if (teardown) {
+    g_bStopAudio.store(true);
+    while (!g_bAudioStopped.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_bEngineGone.store(true);
+    for (int n = 0; n < g_nEffects.load(); ++n) {
+      Dispatch(g_Effects[n], effMainsChanged, 0, 0);
+      Dispatch(g_Effects[n], effClose);
+    }
+  }
   return 0;
 }

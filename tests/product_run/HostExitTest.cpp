@@ -2,7 +2,10 @@
 // or calling exit with one and with eight instances open while their idle
 // workers design kernels and audio plays, and a host whose X server goes
 // away with an editor open, so that Xlib's fatal I/O handler exits the
-// process from whichever thread meets the closed connection first. Every
+// process from whichever thread meets the closed connection first; and a
+// host that takes its engine down before it suspends and closes its
+// instances, after a quality value typed in on its audio thread: its
+// handler faults at any call made inside them. Every
 // run is a child process (qvx_exiting_host) that must end by exiting, never
 // by a signal, and, in the sanitizer build, without a report.
 //
@@ -190,7 +193,7 @@ TEST(HostExitTest, ExitWithInstancesOpenWhileWorkersDesignEndsCleanly) {
   const struct {
     const char* instances;
     const char* way;
-  } cases[] = {{"1", "return"}, {"1", "exit"}, {"8", "return"}, {"8", "exit"}};
+  } cases[] = {{"1", "return"}, {"1", "exit"}, {"8", "return"}, {"8", "exit"}, {"1", "teardown"}, {"8", "teardown"}};
   const int runs = RunsPerCase();
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.instances) + " instances, " + c.way);

@@ -29,6 +29,9 @@ constexpr int kMediumHop = 4096 - 2048;
 constexpr int kMediumLatency = kMediumHop + 1024;
 constexpr int kLowLatency = 2048 - 1024 + 512;
 constexpr int kOfflineRender = 303;
+constexpr int kRating = 298;
+constexpr int kBitDepth = 300;
+constexpr int kMaximumLatency = 32768 - 24576 + 24576 / 2;
 
 // Layout "Thirds", Depth 150 %, bands 3-5 raised 12 dB and band 17 cut
 // 10 dB on both channels; with the mode "Low" when asked.
@@ -37,7 +40,7 @@ void SetCurve(PluginHost& host, bool withLowMode = false) {
   host.SetParameter(273, 0.75f);
   for (int index : {6, 7, 8, 9, 10, 11}) host.SetParameter(index, 0.8f);
   for (int index : {34, 35}) host.SetParameter(index, 0.25f);
-  if (withLowMode) host.SetParameter(298, 20.0f / 999.0f);
+  if (withLowMode) host.SetParameter(kRating, 20.0f / 999.0f);
 }
 
 void Open(PluginHost& host) {
@@ -83,13 +86,16 @@ AudioBuffer Render(PluginHost& host, const AudioBuffer& input, RenderWay way,
 }
 
 // A fresh instance's render on a thread of its own: flat, or with the
-// curve set and idled in before. Offline by default, so that no kernel
-// commit (the sample rate's first of all) meets a block and silences it.
-AudioBuffer Reference(const AudioBuffer& input, bool curve, VstInt32 level = kVstProcessLevelOffline) {
+// curve set (in the mode of `rating`, 0 the default) and idled in before.
+// Offline by default, so that no kernel commit (the sample rate's first of
+// all) meets a block and silences it.
+AudioBuffer Reference(const AudioBuffer& input, bool curve, VstInt32 level = kVstProcessLevelOffline, int rating = 0) {
+  TempConfigFolder ownModes;  // no mode left to the next instance through the link
   PluginHost host;
   Open(host);
   if (curve) {
     SetCurve(host);
+    if (rating) host.SetParameter(kRating, float(rating) / 999.0f);
     host.IdleFor(300);
   }
   AudioBuffer out;
@@ -243,7 +249,7 @@ TEST(IdleWorkerThreadTest, BouncesOnTheHostsOwnThreadHaveEachStepInItsBlockAndLe
     AudioBuffer afterwards;
     afterwards.Resize(2, 4 * kBlock);
     std::thread([&] { Render(host, afterwards, {kVstProcessLevelUnknown}); }).join();
-    host.SetParameter(298, 80.0f / 999.0f);
+    host.SetParameter(kRating, 80.0f / 999.0f);
     EXPECT_EQ(host.Latency(), 32768 - 24576 + 24576 / 2);
   }
 }
@@ -264,7 +270,9 @@ TEST(IdleWorkerThreadTest, AHostThatSetsTheRateLastAndRendersAtOnceRendersAsOneT
     const auto setAll = [rating](PluginHost& host) {
       const int count = host.QueryInfo().numParams;
       for (int index = 0; index < count; ++index)
-        host.SetParameter(index, index < 30 ? 1.0f : index == 298 ? float(rating) / 999.0f : host.GetParameter(index));
+        host.SetParameter(index, index < 30         ? 1.0f
+                                 : index == kRating ? float(rating) / 999.0f
+                                                    : host.GetParameter(index));
     };
     AudioBuffer waited;
     {
@@ -297,5 +305,172 @@ TEST(IdleWorkerThreadTest, AHostThatSetsTheRateLastAndRendersAtOnceRendersAsOneT
       }
     ASSERT_GT(power, 0.0);
     EXPECT_LT(10.0 * std::log10(error / power + 1e-30), -100.0) << "null against the render that waited, dB";
+  }
+}
+
+// A song saved in "Maximum" with the editor never opened, in the thread
+// roles of the hosts that lost it: the settings restored on the audio thread
+// while it processes with the transport stopped, and no call on any other
+// thread; opened on a loader thread and written from a GUI thread that never
+// idles the effect; changed from the host's generic controls on its
+// user-interface thread while playing, with no call after the stop. In each
+// the record comes to hold the mode's latency with no further host call, a
+// bounce and a play (each starting the transport) render what an instance
+// in that mode renders, the host hears no echo of its own write, and nothing
+// calls into the host from inside its suspend or close, where a clamped
+// value typed in before the quit waits for it. The worker makes no host
+// call: the host's next request on its user-interface thread hears of the
+// latency.
+TEST(IdleWorkerThreadTest, ASavedModeReachesTheSoundWhateverThreadTheHostRestoresItOn) {
+  enum Layout { kRestoredOnAudio, kLoaderThenSilentGui, kGenericControlWhilePlaying };
+  const struct {
+    Layout layout;
+    const char* name;
+  } rows[] = {{kRestoredOnAudio, "restored on the audio thread"},
+              {kLoaderThenSilentGui, "opened on a loader, written from a GUI thread"},
+              {kGenericControlWhilePlaying, "set while playing, nothing after"}};
+  TempConfigFolder prefs;
+  const AudioBuffer input = Noise(1.0);
+  const AudioBuffer maximum = Reference(input, true, kVstProcessLevelOffline, 80);
+  const AudioBuffer maximumPlayed = Reference(input, true, kVstProcessLevelRealtime, 80);
+  const AudioBuffer medium = Reference(input, true);
+  const float saved = 80.0f / 999.0f;  // the value the host read back and saved
+  const auto differing = [](const AudioBuffer& a, const AudioBuffer& b) {
+    int64_t count = 0;
+    for (int c = 0; c < 2; ++c)
+      for (int64_t f = 0; f < a.NumFrames(); ++f)
+        count += std::fabs(a.channels[c][size_t(f)] - b.channels[c][size_t(f)]) > 1e-6f;
+    return count;
+  };
+  // Up to a minute of looks for what the effect's own thread does.
+  const auto waitFor = [](const std::function<bool()>& done) {
+    for (int look = 0; look < 60000 && !done(); ++look) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempConfigFolder linkedModes;
+    HostConfig stopped;
+    stopped.transport = HostTransport::Stopped;
+    PluginHost host(stopped);
+    if (row.layout == kLoaderThenSilentGui) {
+      std::thread([&] { Open(host); }).join();
+    } else {
+      Open(host);
+    }
+    // The host's audio thread. Its renders start the transport (a new
+    // stream) and stop it after, for a cycle; between them, in the first layout, it
+    // processes silence with the transport stopped, as a sound server's
+    // cycle does. Asked to probe, it processes noise with the transport
+    // stopped until a block comes out of the effect: the rebuild that set
+    // the latency has let audio go.
+    const std::vector<VstInt32> renderLevels =
+        row.layout == kGenericControlWhilePlaying
+            ? std::vector<VstInt32>{kVstProcessLevelRealtime, kVstProcessLevelOffline, kVstProcessLevelRealtime}
+            : std::vector<VstInt32>{kVstProcessLevelOffline, kVstProcessLevelRealtime};
+    std::atomic<bool> quit{false}, restoreOnAudio{false}, probe{false};
+    std::atomic<float> typedOnAudio{-1.0f};
+    std::atomic<size_t> renderAsked{0}, renderDone{0};
+    std::atomic<int64_t> position{0};
+    std::vector<AudioBuffer> renders(renderLevels.size());
+    std::thread audio([&] {
+      const AudioBuffer silence = [] {
+        AudioBuffer b;
+        b.Resize(2, kBlock);
+        return b;
+      }();
+      const AudioBuffer noise = Noise(double(kBlock) / kRate);
+      while (!quit.load()) {
+        if (restoreOnAudio.exchange(false)) {
+          SetCurve(host);
+          host.SetParameter(kRating, saved);
+        }
+        const float typed = typedOnAudio.exchange(-1.0f);
+        if (typed >= 0.0f) host.SetParameter(kBitDepth, typed);
+        const size_t done = renderDone.load();
+        if (probe.load()) {
+          const AudioBuffer out = Render(host, noise, {kVstProcessLevelRealtime});
+          if (MaxDiff(out, silence, 0, kBlock) > 0.0) probe = false;
+        } else if (renderAsked.load() > done) {
+          host.SetTransport(HostTransport::Playing);
+          renders[done] = Render(host, input, {renderLevels[done]}, [&](int64_t pos) { position = pos; });
+          host.SetTransport(HostTransport::Stopped);
+          Render(host, silence, {kVstProcessLevelRealtime});  // the cycle that finds it stopped
+          renderDone = done + 1;
+        } else if (row.layout == kRestoredOnAudio) {
+          Render(host, silence, {kVstProcessLevelRealtime});
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    // Stopped at the end of the row, or at a failed assertion.
+    struct AudioStop {
+      std::atomic<bool>& quit;
+      std::thread& thread;
+      void Now() {
+        quit = true;
+        if (thread.joinable()) thread.join();
+      }
+      ~AudioStop() { Now(); }
+    } audioStop{quit, audio};
+    switch (row.layout) {
+      case kRestoredOnAudio:
+        restoreOnAudio = true;
+        break;
+      case kLoaderThenSilentGui:
+        SetCurve(host);
+        host.SetParameter(kRating, saved);
+        EXPECT_EQ(host.DispatchText(effGetParamDisplay, kRating), "Maximum") << "shown";
+        break;
+      case kGenericControlWhilePlaying:
+        renderAsked = 1;
+        ASSERT_TRUE(waitFor([&] { return position.load() >= input.NumFrames() / 2; }));
+        SetCurve(host);
+        host.SetParameter(kRating, saved);
+        ASSERT_TRUE(waitFor([&] { return renderDone.load() == 1; }));
+        break;
+    }
+    const size_t logged = host.Log().size();
+    EXPECT_TRUE(waitFor([&] { return host.Effect()->initialDelay == kMaximumLatency; }))
+        << "the latency the host reads: " << host.Effect()->initialDelay;
+    probe = true;
+    ASSERT_TRUE(waitFor([&] { return !probe.load(); }));
+    renderAsked = renders.size();
+    ASSERT_TRUE(waitFor([&] { return renderDone.load() == renders.size(); }));
+    const AudioBuffer& bounce = renders[renders.size() - 2];
+    EXPECT_EQ(differing(bounce, maximum), 0) << "samples of the bounce off the saved mode's";
+    EXPECT_GT(differing(bounce, medium), input.NumFrames()) << "the references tell the modes apart";
+    EXPECT_EQ(differing(renders.back(), maximumPlayed), 0) << "samples of the play off the saved mode's";
+    // A value typed in before the quit, clamped to a state.
+    typedOnAudio = 0.9f;
+    ASSERT_TRUE(waitFor([&] { return host.GetParameter(kBitDepth) == 1.0f; }));
+    audioStop.Now();
+
+    const std::vector<HostCall> log = host.Log();
+    int echoes = 0, ioChanges = 0;
+    for (const HostCall& call : log) echoes += call.opcode == audioMasterAutomate && call.index == kRating;
+    for (size_t i = logged; i < log.size(); ++i) ioChanges += log[i].opcode == audioMasterIOChanged;
+    EXPECT_EQ(echoes, 0) << "the host's own write echoed";
+    EXPECT_EQ(ioChanges, 0) << "told without a request of the host's";
+    EXPECT_EQ(host.CallsFromOtherThreads(), 0) << "the effect's own thread called the host";
+    if (row.layout != kLoaderThenSilentGui) {
+      // The next request of the host's user-interface thread hears of both.
+      host.Dispatch(effGetProgram);
+      std::vector<std::pair<VstInt32, VstInt32>> told;
+      const std::vector<HostCall> after = host.Log();
+      for (size_t i = log.size(); i < after.size(); ++i)
+        told.emplace_back(after[i].opcode,
+                          after[i].opcode == audioMasterIOChanged ? after[i].latencyAfter : after[i].index);
+      EXPECT_EQ(told, (std::vector<std::pair<VstInt32, VstInt32>>{{audioMasterAutomate, kBitDepth},
+                                                                  {audioMasterIOChanged, kMaximumLatency}}));
+      // Typed in once more on the way out: its clamp waits.
+      std::thread([&] {
+        PluginHost::MarkAudioThread();
+        host.SetParameter(kBitDepth, 0.6f);
+      }).join();
+    }
+    host.Dispatch(effMainsChanged, 0, 0);
+    host.Close();
+    EXPECT_EQ(host.CallsInsideSuspendOrClose(), 0);
   }
 }

@@ -24,6 +24,13 @@ struct DispatchUnderWay {
   uint64_t serial = 0;
 };
 thread_local DispatchUnderWay t_Dispatch;
+// A suspend or close under way on this thread.
+thread_local bool t_bInTeardownCall = false;
+struct TeardownCallScope {
+  const bool outer = t_bInTeardownCall;
+  explicit TeardownCallScope(bool teardown) { t_bInTeardownCall = outer || teardown; }
+  ~TeardownCallScope() { t_bInTeardownCall = outer; }
+};
 const std::chrono::steady_clock::time_point g_ProgramStart = std::chrono::steady_clock::now();
 
 // Our own texts to the effect stay within 63 characters and a terminator,
@@ -124,7 +131,7 @@ std::string DescribeHostCall(const HostCall& call) {
   return text;
 }
 
-PluginHost::PluginHost(HostConfig config) : m_Config(std::move(config)) {}
+PluginHost::PluginHost(HostConfig config) : m_Config(std::move(config)), m_Transport(m_Config.transport) {}
 
 PluginHost::~PluginHost() { Close(); }
 
@@ -184,6 +191,7 @@ void PluginHost::Close() {
   if (m_pEffect) {
     AEffect* effect = m_pEffect;
     m_pEffect = nullptr;
+    const TeardownCallScope teardown(true);
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
   }
   if (m_pModule) {
@@ -214,7 +222,11 @@ VstIntPtr PluginHost::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     m_CallsUnderWay.push_back({opcode, start});
     t_Dispatch = {this, ++m_nCallSerial};
   }
-  const VstIntPtr answer = m_pEffect->dispatcher(m_pEffect, opcode, index, value, ptr, opt);
+  VstIntPtr answer = 0;
+  {
+    const TeardownCallScope teardown(opcode == effClose || (opcode == effMainsChanged && value == 0));
+    answer = m_pEffect->dispatcher(m_pEffect, opcode, index, value, ptr, opt);
+  }
   const double ms = HostClockMs() - start;
   t_Dispatch = outer;
   std::lock_guard<std::mutex> guard(m_FiguresMutex);
@@ -403,7 +415,7 @@ VstTimeInfo* PluginHost::FillTimeInfo() {
   thread_local VstTimeInfo info;
   std::memset(&info, 0, sizeof info);
   const double rate = m_fSampleRate.load();
-  const bool playing = m_Config.transport == HostTransport::Playing;
+  const bool playing = m_Transport.load() == HostTransport::Playing;
   info.samplePos = playing ? static_cast<double>(m_nSamplePos.load()) : 0.0;
   info.sampleRate = rate;
   info.nanoSeconds = static_cast<double>(
@@ -429,6 +441,7 @@ VstIntPtr PluginHost::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 in
 VstIntPtr PluginHost::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                              float opt) {
   if (!t_bAudioThread && std::this_thread::get_id() != m_UiThread) ++m_nOtherThreadCalls;
+  if (t_bInTeardownCall) ++m_nTeardownCalls;
   HostCall call;
   call.opcode = opcode;
   call.index = index;
@@ -469,7 +482,7 @@ VstIntPtr PluginHost::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, V
       return (index >= 0 && index < pins) ? 0 : 1;
     }
     case audioMasterGetTime:
-      if (m_Config.transport == HostTransport::None) return 0;
+      if (m_Transport.load() == HostTransport::None) return 0;
       return reinterpret_cast<VstIntPtr>(FillTimeInfo());
     case audioMasterTempoAt:
       return static_cast<VstIntPtr>(m_Config.tempo * 10000.0);
@@ -506,7 +519,7 @@ VstIntPtr PluginHost::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, V
       std::strncpy(text, static_cast<const char*>(ptr), 64);
       text[64] = 0;
       if (std::strcmp(text, "acceptIOChanges") == 0) return m_Config.acceptIOChanges;
-      if (std::strcmp(text, "sendVstTimeInfo") == 0) return m_Config.transport == HostTransport::None ? -1 : 1;
+      if (std::strcmp(text, "sendVstTimeInfo") == 0) return m_Transport.load() == HostTransport::None ? -1 : 1;
       if (std::strcmp(text, "supplyIdle") == 0) return 1;
       if (std::strcmp(text, "sizeWindow") == 0) return m_bSizeWindow.load() ? 1 : 0;
       return 0;

@@ -140,6 +140,9 @@ class PluginHost {
   // "real time" on any other.
   static constexpr VstInt32 kProcessLevelByThread = -1;
   void SetProcessLevel(VstInt32 level) { m_nProcessLevel = level; }
+  // The transport reported from now on (the configuration's at first), as
+  // a host's user starts and stops it. [any thread]
+  void SetTransport(HostTransport transport) { m_Transport = transport; }
 
   // Latency as last read from the record: at load, at Start and after every
   // audioMasterIOChanged.
@@ -157,6 +160,10 @@ class PluginHost {
   // Requests of any kind the effect made from a thread that is neither the
   // user-interface thread nor a marked audio thread (its own threads).
   int CallsFromOtherThreads() const { return m_nOtherThreadCalls.load(); }
+  // Requests of any kind the effect made from inside this host's suspend
+  // (effMainsChanged 0) or close: a host tearing down may have nothing left
+  // to answer them.
+  int CallsInsideSuspendOrClose() const { return m_nTeardownCalls.load(); }
 
   // [user-interface thread] What the host does when the effect asks for a
   // new editor size (audioMasterSizeWindow, index width, value height) on
@@ -186,9 +193,11 @@ class PluginHost {
   std::atomic<int64_t> m_nSamplePos{0};   // written: audio; read: any
   std::atomic<VstInt32> m_nLatency{0};     // written: any thread on ioChanged
   std::atomic<VstInt32> m_nProcessLevel{kProcessLevelByThread};
+  std::atomic<HostTransport> m_Transport;
   std::atomic<int> m_nIdleCalls{0};
   std::atomic<int> m_nMasterIdleCalls{0};
   std::atomic<int> m_nOtherThreadCalls{0};
+  std::atomic<int> m_nTeardownCalls{0};
   std::atomic<int> m_nBlocks{0};  // written: audio thread
   std::thread::id m_UiThread;  // the thread that loaded the effect
   std::function<bool(int, int)> m_SizeWindow;  // user-interface thread only
