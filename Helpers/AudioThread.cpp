@@ -8,7 +8,7 @@ __attribute__((tls_model("initial-exec"))) thread_local uint64_t t_nThreadSerial
 std::atomic<uint64_t> g_nLastThreadSerial{0};
 }  // namespace
 
-CAudioThreadScope::CAudioThreadScope(bool mark) : m_bWasMarked(t_bAudioThread) {
+CAudioThreadScope::CAudioThreadScope(bool mark) noexcept : m_bWasMarked(t_bAudioThread) {
   if (mark) t_bAudioThread = true;
 }
 
@@ -16,7 +16,7 @@ CAudioThreadScope::~CAudioThreadScope() { t_bAudioThread = m_bWasMarked; }
 
 bool IsAudioThread() { return t_bAudioThread; }
 
-uint64_t ThisThreadSerial() {
+uint64_t ThisThreadSerial() noexcept {
   if (t_nThreadSerial == 0) t_nThreadSerial = g_nLastThreadSerial.fetch_add(1, std::memory_order_relaxed) + 1;
   return t_nThreadSerial;
 }

@@ -33,7 +33,7 @@
 // (when `mark` is true); nests, and restores the thread's mark at its end.
 class CAudioThreadScope {
  public:
-  explicit CAudioThreadScope(bool mark = true);
+  explicit CAudioThreadScope(bool mark = true) noexcept;
   ~CAudioThreadScope();
   CAudioThreadScope(const CAudioThreadScope&) = delete;
   CAudioThreadScope& operator=(const CAudioThreadScope&) = delete;
@@ -49,7 +49,7 @@ bool IsAudioThread();
 // for the next, and so on (each module counts its own); no other thread has
 // it, before or after, and 0 is no thread. Never allocates and never waits (a thread-local
 // of the initial-exec model and one atomic increment on the first call).
-uint64_t ThisThreadSerial();
+uint64_t ThisThreadSerial() noexcept;
 
 // A bounded lock-free queue of small values (after Vyukov's bounded queue):
 // each cell carries a sequence number that says whether it is free for the

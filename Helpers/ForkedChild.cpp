@@ -43,7 +43,7 @@ void CForkGate::Install() {
   std::call_once(s_Handlers, [] { pthread_atfork(&BeforeFork, &AfterForkInParent, &AfterForkInChild); });
 }
 
-CForkGate::CBlock::CBlock(bool mayWait) {
+CForkGate::CBlock::CBlock(bool mayWait) noexcept {
   // Counted first and the fork's flag read after, as the fork sets its flag
   // first and reads the count after: one of the two sees the other.
   s_nBlocks.fetch_add(1);

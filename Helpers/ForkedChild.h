@@ -64,7 +64,7 @@ class CForkGate {
   // waits (boundedly) for a fork under way to end before it goes on.
   class CBlock {
    public:
-    explicit CBlock(bool mayWait);
+    explicit CBlock(bool mayWait) noexcept;
     ~CBlock();
     CBlock(const CBlock&) = delete;
     CBlock& operator=(const CBlock&) = delete;

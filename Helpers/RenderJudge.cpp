@@ -6,145 +6,150 @@
 
 namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// Seconds from `from` to `to` (microseconds), never negative.
+double SecondsBetween(int64_t from, int64_t to) { return to > from ? static_cast<double>(to - from) * 1e-6 : 0.0; }
 }  // namespace
 
-int64_t CRenderJudge::MonotonicMicroseconds() {
+int64_t CRenderJudge::MonotonicMicroseconds() noexcept {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-double CRenderJudge::SecondsBetween(int64_t from, int64_t to) {
-  return to > from ? static_cast<double>(to - from) * 1e-6 : 0.0;
-}
-
-void CRenderJudge::ResetPace() {
-  m_bFast.store(false, kRelaxed);
-  m_fFindLead.store(0.0, kRelaxed);
-  m_fReleaseLead.store(0.0, kRelaxed);
-  m_fPacedSeconds.store(0.0, kRelaxed);
-}
-
-void CRenderJudge::StartRelease() {
-  m_fReleaseLead.store(0.0, kRelaxed);
-  m_fPacedSeconds.store(0.0, kRelaxed);
-  m_fCaughtUpAt.store(0.0, kRelaxed);
-  m_fSpanStart.store(0.0, kRelaxed);
-  m_fSpanLow.store(kNoLead, kRelaxed);
-  m_fLastSpanLow.store(kNoLead, kRelaxed);
-}
-
-bool CRenderJudge::NotePace(double block, double wall) {
+CRenderJudge::CPace CRenderJudge::CPace::Step(CPace pace, double block, double wall) noexcept {
   // A pause counts for no more than the gap after a burst: a device asks
   // for each block in its time, never later.
   wall = std::min(wall, kBurstSeconds + block);
   const double slack = kBurstSeconds + kSlackBlocks * block;
-  if (!m_bFast.load(kRelaxed)) {
-    const double lead = std::max(m_fFindLead.load(kRelaxed) + block - kRealTimeBound * wall, 0.0);
-    m_fFindLead.store(lead, kRelaxed);
-    if (lead <= slack) return false;
-    m_bFast.store(true, kRelaxed);
-    StartRelease();
-    return true;
+  // The release's measures start again from the next block.
+  const auto startRelease = [](CPace p) {
+    CPace fresh;
+    fresh.fast = true;
+    fresh.findLead = p.findLead;
+    return fresh;
+  };
+  if (!pace.fast) {
+    pace.findLead = std::max(pace.findLead + block - kRealTimeBound * wall, 0.0);
+    if (pace.findLead <= slack) return pace;
+    return startRelease(pace);
   }
-  const double before = std::max(m_fReleaseLead.load(kRelaxed) - wall, 0.0);
+  const double before = std::max(pace.releaseLead - wall, 0.0);
   const double lead = before + block;
-  if (lead > slack) {
-    // Faster than a real-time host's bursts allow: the pace starts again.
-    StartRelease();
-    return true;
+  // Faster than a real-time host's bursts allow: the release starts again.
+  if (lead > slack) return startRelease(pace);
+  const double paced = pace.pacedSeconds + wall;
+  // The lead before this block, as low as it was over the last span or two
+  // of a burst's time: the host has caught up with the wall clock (a burst
+  // ended, or it keeps a standing buffer full). A render faster than real
+  // time only ever gains.
+  if (paced - pace.spanStart >= kBurstSeconds) {
+    pace.lastSpanLow = pace.spanLow;
+    pace.spanLow = kNoLead;
+    pace.spanStart = paced;
   }
-  const double paced = m_fPacedSeconds.load(kRelaxed) + wall;
-  // The lead before this block, as low as it was over the last span or
-  // two of a burst's time: the host has caught up with the wall clock (a
-  // burst ended, or it keeps a standing buffer full). A render faster than
-  // real time only ever gains.
-  if (paced - m_fSpanStart.load(kRelaxed) >= kBurstSeconds) {
-    m_fLastSpanLow.store(m_fSpanLow.load(kRelaxed), kRelaxed);
-    m_fSpanLow.store(kNoLead, kRelaxed);
-    m_fSpanStart.store(paced, kRelaxed);
-  }
-  const double low = std::min(m_fSpanLow.load(kRelaxed), m_fLastSpanLow.load(kRelaxed));
-  if (before <= low + kCatchUpSeconds) m_fCaughtUpAt.store(paced, kRelaxed);
-  m_fSpanLow.store(std::min(m_fSpanLow.load(kRelaxed), before), kRelaxed);
-  m_fReleaseLead.store(lead, kRelaxed);
-  m_fPacedSeconds.store(paced, kRelaxed);
-  if (paced < kReleaseSeconds || paced - m_fCaughtUpAt.load(kRelaxed) > kBurstSeconds + block) return true;
-  ResetPace();
-  return false;
+  if (before <= std::min(pace.spanLow, pace.lastSpanLow) + kCatchUpSeconds) pace.caughtUpAt = paced;
+  pace.spanLow = std::min(pace.spanLow, before);
+  pace.releaseLead = lead;
+  pace.pacedSeconds = paced;
+  if (paced < kReleaseSeconds || paced - pace.caughtUpAt > kBurstSeconds + block) return pace;
+  // Let go: judged afresh from here.
+  return CPace{};
 }
 
-CRenderJudge::CVerdict CRenderJudge::BeginBlock(const CBlockFacts& facts) {
+CRenderJudge::CMotion CRenderJudge::CMotion::Step(CMotion motion, bool playing, double position, int frames,
+                                                  double tolerance) noexcept {
+  if (!playing) return CMotion{};
+  CMotion next = motion;
+  next.jumped = false;
+  next.known = true;
+  if (!motion.known) {
+    next.anchor = position;
+    next.frames = frames;
+    next.speedKnown = false;
+    return next;
+  }
+  const double moved = position - motion.anchor;
+  if (std::fabs(moved) <= kHeldSamples) {
+    next.frames += frames;
+    return next;
+  }
+  const bool continues = !motion.speedKnown || std::fabs(moved - motion.frames) <= tolerance ||
+                         std::fabs(moved - motion.speed * motion.frames) <= tolerance;
+  if (continues) {
+    next.speed = moved / motion.frames;
+    next.speedKnown = true;
+  }
+  next.jumped = !continues;
+  next.anchor = position;
+  next.frames = frames;
+  return next;
+}
+
+CRenderJudge::CVerdict CRenderJudge::BeginBlock(const CBlockFacts& facts) noexcept {
   const int64_t now = m_Clock();
   m_nInFlight.fetch_add(1, std::memory_order_acq_rel);
   const uint64_t me = ThisThreadSerial();
 
-  const bool previous = m_bHavePrevious.exchange(true, kRelaxed);
+  const bool previous = m_bHavePrevious;
   const double block = facts.sampleRate > 0.0 ? facts.frames / facts.sampleRate : 0.0;
-  const double lastFrames = m_nLastFrames.load(kRelaxed);
   const bool lastKnown = m_bLastTransportKnown.load(kRelaxed);
   const bool lastPlaying = lastKnown && m_bLastPlaying.load(kRelaxed);
   const bool playing = facts.transportKnown && facts.transportPlaying;
 
   // The host's boundaries.
   bool boundary = m_bNewStreamAsked.exchange(false, std::memory_order_acq_rel);
-  if (previous && (facts.sampleRate != m_fLastRate.load(kRelaxed) || facts.blockSize != m_nLastBlockSize.load(kRelaxed)))
-    boundary = true;
+  if (previous && (facts.sampleRate != m_fLastRate || facts.blockSize != m_nLastBlockSize)) boundary = true;
   const bool transportStarts = previous && lastKnown && !lastPlaying && playing;
   // A new play or render is judged afresh.
-  if (boundary || transportStarts || m_bPaceResetAsked.exchange(false, kRelaxed)) ResetPace();
+  if (boundary || transportStarts || m_bPaceResetAsked.exchange(false, kRelaxed)) m_Pace = CPace{};
   boundary = boundary || transportStarts;
-  bool advancing = false;
-  if (previous && lastPlaying && playing) {
-    const double expected = m_fLastPosition.load(kRelaxed) + lastFrames;
-    const double tolerance = std::max(kJumpSeconds * facts.sampleRate, kJumpBlocks * std::max(lastFrames, 1.0));
-    advancing = std::fabs(facts.transportPosition - expected) <= tolerance;
-  }
-  const bool jumped = previous && lastPlaying && playing && !advancing;
+  m_Motion = CMotion::Step(m_Motion, playing, facts.transportPosition, facts.frames,
+                           kJumpSeconds * facts.sampleRate);
+  const bool jumped = previous && lastPlaying && m_Motion.jumped;
+  const bool playsOn = previous && lastPlaying && playing && !jumped;
   const bool quiet = previous && SecondsBetween(m_nLastEndUs.load(std::memory_order_acquire), now) > kQuietSeconds;
 
   CVerdict verdict;
+  EPaceOf paceOf = EPaceOf::kUndeclared;
   if (facts.word == EHostWord::kOffline) {
     verdict.reason = EReason::kHostSaysOffline;
+    paceOf = EPaceOf::kDeclaredOffline;
   } else if (facts.word != EHostWord::kRealTime && facts.offlineRender) {
     verdict.reason = EReason::kOfflineRenderSetting;
+    paceOf = EPaceOf::kNobody;
   } else if (facts.word == EHostWord::kNone && m_nUserInterfaceThread.load(kRelaxed) == me) {
     verdict.reason = EReason::kUserInterfaceThread;
-  } else {
-    // The host's time since the last block: its start, less that block's
-    // own work when it was offline.
-    const double wall = previous ? std::max(SecondsBetween(m_nLastStartUs.load(kRelaxed), now) -
-                                                m_fLastOwnWork.load(kRelaxed),
-                                            0.0)
-                                 : 0.0;
-    verdict.reason = NotePace(block, wall) ? EReason::kPace : EReason::kRealTime;
+    paceOf = EPaceOf::kNobody;
   }
+  // The pace of the host's time since the last block's start, whole: the
+  // effect's own work is part of a real-time host's budget.
+  if (paceOf != m_ePaceOf || paceOf == EPaceOf::kNobody) m_Pace = CPace{};
+  if (paceOf != EPaceOf::kNobody)
+    m_Pace = CPace::Step(m_Pace, block, previous ? SecondsBetween(m_nLastStartUs, now) : 0.0);
+  m_ePaceOf = paceOf;
+  if (paceOf == EPaceOf::kUndeclared) verdict.reason = m_Pace.fast ? EReason::kPace : EReason::kRealTime;
   verdict.offline = verdict.reason != EReason::kRealTime;
-  // The host's word decides these blocks: a later block it calls real time
-  // is judged by its own pace.
-  if (verdict.offline && verdict.reason != EReason::kPace) ResetPace();
-  verdict.newStream = boundary || (verdict.offline ? jumped : quiet && !advancing);
+  const bool newRange = jumped && verdict.reason == EReason::kHostSaysOffline && m_Pace.fast;
+  verdict.newStream = boundary || newRange || (!verdict.offline && quiet && !playsOn);
 
-  m_nLastStartUs.store(now, kRelaxed);
+  m_bHavePrevious = true;
+  m_nLastStartUs = now;
+  m_fLastRate = facts.sampleRate;
+  m_nLastBlockSize = facts.blockSize;
   m_bLastTransportKnown.store(facts.transportKnown, kRelaxed);
   m_bLastPlaying.store(facts.transportPlaying, kRelaxed);
-  m_fLastPosition.store(facts.transportPosition, kRelaxed);
-  m_nLastFrames.store(facts.frames, kRelaxed);
-  m_fLastRate.store(facts.sampleRate, kRelaxed);
-  m_nLastBlockSize.store(facts.blockSize, kRelaxed);
   m_nLastThread.store(me, kRelaxed);
   m_bLastOffline.store(verdict.offline, kRelaxed);
   m_bAnyBlock.store(true, std::memory_order_release);
   m_nBlocks.fetch_add(1, kRelaxed);
   if (verdict.offline) m_nOfflineBlocks.fetch_add(1, kRelaxed);
   if (verdict.newStream) m_nNewStreams.fetch_add(1, kRelaxed);
+  if (jumped) m_nJumps.fetch_add(1, kRelaxed);
   return verdict;
 }
 
-void CRenderJudge::EndBlock() {
-  const int64_t now = m_Clock();
-  m_fLastOwnWork.store(m_bLastOffline.load(kRelaxed) ? SecondsBetween(m_nLastStartUs.load(kRelaxed), now) : 0.0,
-                       kRelaxed);
-  m_nLastEndUs.store(now, std::memory_order_release);
+void CRenderJudge::EndBlock() noexcept {
+  m_nLastEndUs.store(m_Clock(), std::memory_order_release);
   m_nInFlight.fetch_sub(1, std::memory_order_acq_rel);
 }
 
@@ -175,5 +180,6 @@ CRenderJudge::CCounts CRenderJudge::Counts() const {
   counts.blocks = m_nBlocks.load(kRelaxed);
   counts.offline = m_nOfflineBlocks.load(kRelaxed);
   counts.newStreams = m_nNewStreams.load(kRelaxed);
+  counts.jumps = m_nJumps.load(kRelaxed);
   return counts;
 }

@@ -13,36 +13,50 @@
 //    b. No word (or "user thread") on the thread that acts as the host's
 //       user-interface thread: offline (hosts bounce a track there).
 //    c. Otherwise real time, unless the blocks come faster than
-//       kRealTimeBound times real time: a render flat out is found once its
-//       audio leads that pace by more than the longest burst a real-time host
-//       delivers at once (kBurstSeconds) and a block, within about half a
-//       second of audio. Once found it stays offline until its blocks have
-//       come at real-time pace for kReleaseSeconds of wall time: their audio
-//       never gained more than a burst and a block on the wall clock, and
-//       caught up with it within the last burst's time (the lead back as
-//       low as it was over the last burst's time or two), which a render
-//       faster than real time, only ever gaining, never does. So a stretch
-//       a busy machine slows does not turn a bounce into real time, while a
-//       host that fills its buffer flat out and then keeps it full in bursts
-//       is real time again a second or so after the fill. Real-time play in
-//       bursts of up to kBurstSeconds is real time from its first block, and
-//       a host that says "real time" while it exports at less than
-//       kRealTimeBound times real time is rendered as real time throughout.
-//    Wall time between blocks counts for no more than a burst's gap
-//    (kBurstSeconds and a block): a pause is no real-time pace. An offline
-//    block's own time, from its start to its end, is the effect's work (a
-//    kernel design), not the host's pace.
+//       kRealTimeBound times real time: a render is found once its audio
+//       leads that pace by more than the longest burst a real-time host
+//       delivers at once (kBurstSeconds) and a block. The lead grows by
+//       (1 - kRealTimeBound / speed) of each audio second, so the find takes
+//       about 0.55 s of audio flat out, 1.5 s at three times real time, 2.5 s
+//       at two and a half and 10.5 s at 2.1. Once found it stays offline
+//       until its blocks have come at real-time pace for kReleaseSeconds of
+//       wall time: their audio never gained more than a burst and a block on
+//       the wall clock, and caught up with it within the last burst's time
+//       (the lead back as low as it was over the last burst's time or two),
+//       which a render faster than real time, only ever gaining, never does.
+//       So a stretch a busy machine slows does not turn a bounce into real
+//       time, while a host that fills its buffer flat out and then keeps it
+//       full in bursts is real time again a second or so after the fill.
+//       Real-time play in bursts of up to kBurstSeconds is real time from
+//       its first block, and a host that says "real time" while it exports
+//       at less than kRealTimeBound times real time is rendered as real time
+//       throughout.
+//    The pace is the wall time between the starts of blocks, whole: the
+//    effect's own work in a block is part of the real-time budget, so a
+//    real-time host whose blocks are heavy is let go within the release
+//    time whatever share of their audio time they take. Wall time between
+//    blocks counts for no more than a burst's gap (kBurstSeconds and a
+//    block): a pause is no real-time pace. The host's declared-offline
+//    blocks are paced too (their pace only decides their jumps, below); the
+//    pace starts again whenever the host's word changes.
 //
 // 2. Whether the stream starts afresh (the filters and bypass lines are
 //    cleared before the block). Always at a boundary the host makes: the
 //    effect resumed (mains off and on, or RequestNewStream), a new sample
 //    rate or block size, the transport starting (a block that finds it
-//    playing after one that found it stopped). An offline block also when
-//    the transport's position jumps (it is playing and the block does not
-//    continue the last one within kJumpSeconds or kJumpBlocks blocks). A
-//    real-time block also after quiet: no block for more than kQuietSeconds,
-//    unless the transport plays with its position advancing. Nothing timed
-//    ever clears an offline render: no pause, gap, idle call or stall.
+//    playing after one that found it stopped). Also at a jump of the
+//    transport's position in a render the host declares offline that runs
+//    faster than kRealTimeBound times real time by its pace: a new range,
+//    where the clear replaces only the tail of the last position. A jump is
+//    a position off its own motion by more than kJumpSeconds (CMotion): a
+//    position held for a while and then caught up with the frames rendered
+//    meanwhile (a host that reports it once per period), or moving at
+//    another steady speed, or backwards, is no jump; a loop point or a seek
+//    is. A real-time block also after quiet: no block for more than
+//    kQuietSeconds, unless the transport plays on without a jump. Nothing
+//    else clears: no jump in play (a loop, a seek), in a render the host
+//    does not declare or declares at real-time pace; and no pause, gap,
+//    idle call or stall of any offline render.
 //
 // The idle side asks only this object whether audio has stopped
 // (IsAudioStopped): no block is under way and none ended within
@@ -59,9 +73,11 @@
 // served as an audio thread.
 //
 // Thread contract: BeginBlock and EndBlock bracket each block, one block at
-// a time (a host's pool may send each from another thread); they never wait,
-// never allocate and call nothing. Every other operation: any thread, at
-// once, lock-free.
+// a time (a host's pool may send each from another thread, handing the
+// blocks over in order); they never wait, never allocate, never throw and
+// call nothing. What only the next block reads (the pace, the motion, the
+// last block's facts) is plain state; what other threads read is atomic.
+// Every other operation: any thread, at once, lock-free.
 #pragma once
 
 #include <atomic>
@@ -88,11 +104,10 @@ class CRenderJudge {
   // The lead may stand this far above its lowest and still count as caught
   // up with the wall clock (a device's jitter).
   static constexpr double kCatchUpSeconds = 0.05;
-  // A transport position off its expected continuation by more than the
-  // larger of these is a jump: hosts that report positions per period while
-  // splitting it into smaller blocks stay within them.
+  // A transport position off its own motion by more than this is a jump.
   static constexpr double kJumpSeconds = 0.1;
-  static constexpr double kJumpBlocks = 4.0;
+  // A position within this many samples of the last is held.
+  static constexpr double kHeldSamples = 0.5;
 
   // What the host said of the block's process level.
   enum class EHostWord { kNone, kRealTime, kOffline };
@@ -114,9 +129,49 @@ class CRenderJudge {
     bool newStream = false;
     EReason reason = EReason::kRealTime;
   };
-  // Counts for tests and diagnostics.
+  // Counts for tests and diagnostics: blocks, those judged offline, new
+  // streams, and positions judged jumps (whether or not they cleared).
   struct CCounts {
-    int64_t blocks = 0, offline = 0, newStreams = 0;
+    int64_t blocks = 0, offline = 0, newStreams = 0, jumps = 0;
+  };
+
+  // The host's pace, as only the next block reads it: a plain value and its
+  // step (see 1c at the top of this file). Seconds throughout.
+  struct CPace {
+    // Found faster than kRealTimeBound times real time, and not let go.
+    bool fast = false;
+    double findLead = 0.0;     // audio ahead of kRealTimeBound times the wall clock
+    double releaseLead = 0.0;  // audio ahead of the wall clock, while fast
+    double pacedSeconds = 0.0;  // wall time at real-time pace, while fast
+    // The release lead before a block at its lowest over this span of
+    // kBurstSeconds of pacedSeconds and the last one (kNoLead: none yet),
+    // and when it was last that low.
+    static constexpr double kNoLead = 1e9;
+    double spanStart = 0.0, spanLow = kNoLead, lastSpanLow = kNoLead, caughtUpAt = 0.0;
+
+    // The pace after a block of `block` seconds of audio that started `wall`
+    // seconds of wall clock after the last block did.
+    [[nodiscard]] static CPace Step(CPace pace, double block, double wall) noexcept;
+  };
+
+  // The transport position's own motion, as only the next block reads it: a
+  // plain value and its step (see 2 at the top of this file). A position
+  // continues its motion when it is held, or when its change since it last
+  // changed is the frames rendered meanwhile, or that many times its last
+  // speed; the first change after the transport starts sets the speed.
+  struct CMotion {
+    bool known = false;     // a playing position seen since the transport last stopped
+    bool jumped = false;    // the last step's position broke the motion
+    bool speedKnown = false;
+    double anchor = 0.0;    // the position when it last changed (samples)
+    double frames = 0.0;    // frames rendered from that block on
+    double speed = 0.0;     // positions per frame over its last change
+
+    // The motion after a block of `frames` frames that found the transport
+    // `playing` at `position`, a jump being off the motion by more than
+    // `tolerance` samples.
+    [[nodiscard]] static CMotion Step(CMotion motion, bool playing, double position, int frames,
+                                      double tolerance) noexcept;
   };
 
   // Monotonic microseconds.
@@ -126,9 +181,9 @@ class CRenderJudge {
   CRenderJudge& operator=(const CRenderJudge&) = delete;
 
   // [audio thread] The start of a block: its verdict.
-  CVerdict BeginBlock(const CBlockFacts& facts);
+  CVerdict BeginBlock(const CBlockFacts& facts) noexcept;
   // [audio thread] The end of the block begun last.
-  void EndBlock();
+  void EndBlock() noexcept;
 
   // The calling thread opens or idles the effect or works its editor: it is
   // the host's user-interface thread.
@@ -152,44 +207,28 @@ class CRenderJudge {
 
   // A scripted clock for tests, set before the first block.
   void SetClockForTesting(Clock clock) { m_Clock = clock; }
-  static int64_t MonotonicMicroseconds();
+  static int64_t MonotonicMicroseconds() noexcept;
 
  private:
-  // Seconds from `from` to `to` (microseconds), never negative.
-  static double SecondsBetween(int64_t from, int64_t to);
-  // The pace of a block of `block` seconds, `wall` seconds of the host's
-  // time after the last: true while the render counts as offline.
-  bool NotePace(double block, double wall);
-  void ResetPace();
-  // The release's measures start again from this block.
-  void StartRelease();
+  // Whose pace the tracker measures: it starts again when this changes.
+  enum class EPaceOf { kNobody, kDeclaredOffline, kUndeclared };
 
   Clock m_Clock;
 
-  // Written by the blocks (one at a time, possibly from different threads):
-  // relaxed atomics, ordered by the host's hand-over of its blocks.
-  std::atomic<bool> m_bFast{false};
-  std::atomic<double> m_fFindLead{0.0};     // audio ahead of kRealTimeBound times the wall clock
-  std::atomic<double> m_fReleaseLead{0.0};  // audio ahead of the wall clock, while fast
-  std::atomic<double> m_fPacedSeconds{0.0};  // wall time at real-time pace, while fast
-  // The release lead before a block at its lowest over this span of
-  // kBurstSeconds of m_fPacedSeconds and the last one (kNoLead: none yet),
-  // and when it was last that low.
-  static constexpr double kNoLead = 1e9;
-  std::atomic<double> m_fSpanStart{0.0};
-  std::atomic<double> m_fSpanLow{kNoLead};
-  std::atomic<double> m_fLastSpanLow{kNoLead};
-  std::atomic<double> m_fCaughtUpAt{0.0};
-  std::atomic<int64_t> m_nLastStartUs{0};
-  std::atomic<double> m_fLastOwnWork{0.0};  // seconds, of the last block when it was offline
-  std::atomic<bool> m_bHavePrevious{false};
-  std::atomic<bool> m_bLastTransportKnown{false};
-  std::atomic<bool> m_bLastPlaying{false};
-  std::atomic<double> m_fLastPosition{0.0};
-  std::atomic<int> m_nLastFrames{0};
-  std::atomic<double> m_fLastRate{0.0};
-  std::atomic<int> m_nLastBlockSize{0};
+  // The blocks' own state: written and read only by the blocks, one at a
+  // time (possibly from different threads, ordered by the host's hand-over
+  // of its blocks).
+  CPace m_Pace;
+  CMotion m_Motion;
+  EPaceOf m_ePaceOf = EPaceOf::kNobody;
+  bool m_bHavePrevious = false;
+  int64_t m_nLastStartUs = 0;
+  double m_fLastRate = 0.0;
+  int m_nLastBlockSize = 0;
+
+  // Asked for by other threads, taken by the next block.
   std::atomic<bool> m_bPaceResetAsked{false};
+  std::atomic<bool> m_bNewStreamAsked{false};
 
   // Read by the idle side.
   std::atomic<int> m_nInFlight{0};
@@ -197,9 +236,10 @@ class CRenderJudge {
   std::atomic<bool> m_bAnyBlock{false};
   std::atomic<bool> m_bLastOffline{false};
   std::atomic<uint64_t> m_nLastThread{0};  // ThisThreadSerial of the last block
-  std::atomic<bool> m_bNewStreamAsked{false};
+  std::atomic<bool> m_bLastTransportKnown{false};
+  std::atomic<bool> m_bLastPlaying{false};
 
-  std::atomic<int64_t> m_nBlocks{0}, m_nOfflineBlocks{0}, m_nNewStreams{0};
+  std::atomic<int64_t> m_nBlocks{0}, m_nOfflineBlocks{0}, m_nNewStreams{0}, m_nJumps{0};
 
   // The serial of the thread that last opened or idled the effect or worked
   // its editor.

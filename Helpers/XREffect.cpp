@@ -186,12 +186,12 @@ CColor XREffect::GetParamAsColor(int index) {
 
 // --- the audio thread and teardown ------------------------------------------
 
-XREffect::CProcessCallScope::CProcessCallScope(XREffect* effect, int sampleFrames)
+XREffect::CProcessCallScope::CProcessCallScope(XREffect* effect, int sampleFrames) noexcept
     : m_pEffect(effect), m_Verdict(effect->JudgeBlock(sampleFrames)) {}
 
 XREffect::CProcessCallScope::~CProcessCallScope() { m_pEffect->m_Judge.EndBlock(); }
 
-CRenderJudge::CVerdict XREffect::JudgeBlock(int sampleFrames) {
+CRenderJudge::CVerdict XREffect::JudgeBlock(int sampleFrames) noexcept {
   CRenderJudge::CBlockFacts facts;
   // The host's word on every block: hosts answer on their audio thread, and
   // one thread may play in real time and then render offline (freewheel).

@@ -323,7 +323,7 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
   // thread and the clock.
   class CProcessCallScope {
    public:
-    CProcessCallScope(XREffect* effect, int sampleFrames);
+    CProcessCallScope(XREffect* effect, int sampleFrames) noexcept;
     ~CProcessCallScope();
     bool IsOffline() const { return m_Verdict.offline; }
     // The filters and bypass lines start afresh before this block.
@@ -527,7 +527,7 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
   // threads' roles, and whether audio has stopped.
   CRenderJudge m_Judge;
   // [audio thread] The host's answers for a block of `sampleFrames`, judged.
-  CRenderJudge::CVerdict JudgeBlock(int sampleFrames);
+  CRenderJudge::CVerdict JudgeBlock(int sampleFrames) noexcept;
   // The dispatcher's part: what a request tells of the calling thread.
   void NoteDispatcherThread(VstInt32 opcode, VstIntPtr value);
   bool IsEditorWritingOnThisThread();

@@ -101,23 +101,34 @@ TEST_F(AudioThreadRoleTest, ThreadsAreToldApartBySerialsNeverByIdsALaterThreadGe
   EXPECT_FALSE(offline);
 }
 
-// A host that answers "real time" while it renders flat out, each offline
-// block taking about a block's length of the effect's own work (a kernel
-// design): once found, the render stays offline to its end.
-TEST_F(AudioThreadRoleTest, AnOfflineBlocksOwnWorkIsNoRealTimePace) {
+// The effect's own work inside the process call is part of the host's
+// real-time budget. A host that answers "real time" while it renders flat
+// out, each block 30 % of its audio time in that work: found, and kept to
+// its end while it runs faster than twice real time. The same host playing
+// in real time after it, each block 90 % of its audio time in that work:
+// let go within the release time.
+TEST_F(AudioThreadRoleTest, TheEffectsOwnWorkInItsBlocksIsPartOfTheRealTimeBudget) {
   JudgedEffect fx;
   HostLog::Get().m_nProcessLevel = kVstProcessLevelRealtime;
-  const int64_t blockUs = static_cast<int64_t>(256 * 1e6 / fx.getSampleRate());
+  const double block = 256 / fx.getSampleRate();
+  const int64_t blockUs = static_cast<int64_t>(block * 1e6);
   g_nNowUs = 1000;
   int offline = 0, realTimeAfterFound = 0;
-  for (int b = 0; b < 1000; ++b) {
-    g_nNowUs += blockUs / 10;
-    const bool isOffline = fx.ScriptedBlock(256, offline > 0 ? blockUs : 0);
+  for (int b = 0; b < 2000; ++b) {
+    g_nNowUs += blockUs / 50;
+    const bool isOffline = fx.ScriptedBlock(256, blockUs * 3 / 10);
     if (isOffline)
       ++offline;
     else if (offline > 0)
       ++realTimeAfterFound;
   }
-  EXPECT_GT(offline, 800);
+  EXPECT_GT(offline, 1700) << "found within 1.3 s of audio";
   EXPECT_EQ(realTimeAfterFound, 0);
+  int lastOffline = -1;
+  for (int b = 0; b < 1000; ++b) {
+    const int64_t next = g_nNowUs + blockUs;
+    if (fx.ScriptedBlock(256, blockUs * 9 / 10)) lastOffline = b;
+    g_nNowUs = next;
+  }
+  EXPECT_LE((lastOffline + 1) * block, CRenderJudge::kReleaseSeconds + 0.1) << "let go after the release time";
 }

@@ -76,12 +76,15 @@ class CThreads {
 enum class Thread { kUserInterface, kAudio, kPool };
 enum class Transport { kNone, kStopped, kPlaying };
 enum class Mode { kRealTime, kOffline, kFound, kReleased, kAny };
-enum class Event { kNone, kSuspendResume, kNewRate, kNewBlockSize, kJump };
+// A jump forward by 10 s of audio (a seek) or back by 1 s (a loop point).
+enum class Event { kNone, kSuspendResume, kNewRate, kNewBlockSize, kJump, kLoop };
 constexpr int kPoolThreads = 32;
 
 // A stretch of blocks of one size. The host delivers them at `pace` seconds
 // of wall clock per second of audio, or, with `burst`, that much audio at
-// once (flat out) each time the device has played the last burst.
+// once (flat out) each time the device has played the last burst; a block
+// that ends after the next is due delays it. The transport's position moves
+// `speed` per frame, reported as of the start of each `period` of frames.
 struct Stretch {
   Thread thread = Thread::kAudio;
   Word word = Word::kRealTime;
@@ -93,7 +96,9 @@ struct Stretch {
   double pace = 1.0;
   double burst = 0.0;  // seconds of audio
   double pauseBefore = 0.0;  // seconds of wall clock
-  double ownWork = 0.0;  // block durations of the effect's own work, in an offline block
+  double ownWork = 0.0;  // the effect's own work in each block, a share of its audio time
+  double speed = 1.0;  // positions per frame
+  int period = 0;  // frames per reported position (0: every block reports its own)
   Event before = Event::kNone;
   // Expected: the render mode of its blocks; for kFound the first offline
   // block and for kReleased the first real-time one lie within [from, by]
@@ -115,7 +120,9 @@ struct Stretch {
   Stretch& Pace(double p) { return pace = p, *this; }
   Stretch& Bursts(double b) { return burst = b, *this; }
   Stretch& After(double pause) { return pauseBefore = pause, *this; }
-  Stretch& OwnWork(double blocks) { return ownWork = blocks, *this; }
+  Stretch& OwnWork(double share) { return ownWork = share, *this; }
+  Stretch& Speed(double perFrame) { return speed = perFrame, *this; }
+  Stretch& Period(int frames) { return period = frames, *this; }
   Stretch& Before(Event e) { return before = e, *this; }
   Stretch& Expect(Mode m, double f = 0.0, double b = 0.0) { return mode = m, from = f, by = b, *this; }
   Stretch& Clears(int n) { return newStreams = n, *this; }
@@ -174,7 +181,8 @@ class CHost {
         });
         break;
       case Event::kNewBlockSize: m_nBlockSize /= 2; break;
-      case Event::kJump: m_fPosition += 10 * s.rate; break;
+      case Event::kJump: m_fPosition += 10 * s.rate, m_bReportNow = true; break;
+      case Event::kLoop: m_fPosition -= s.rate, m_bReportNow = true; break;
       default: break;
     }
     Advance(s.pauseBefore);
@@ -197,14 +205,21 @@ class CHost {
       facts.offlineRender = s.offlineRender;
       facts.transportKnown = s.transport != Transport::kNone;
       facts.transportPlaying = s.transport == Transport::kPlaying;
-      facts.transportPosition = m_fPosition;
+      // A host that reports its position per period reports a jump at once.
+      if (s.period == 0 || m_nIntoPeriod >= s.period || m_bReportNow) {
+        m_fReported = m_fPosition;
+        m_nIntoPeriod = 0;
+        m_bReportNow = false;
+      }
+      facts.transportPosition = m_fReported;
       facts.frames = s.frames;
       facts.sampleRate = s.rate;
       facts.blockSize = m_nBlockSize;
       const CRenderJudge::CVerdict v = m_Judge.BeginBlock(facts);
-      if (v.offline) Advance(s.ownWork * block);
+      Advance(s.ownWork * block);
       m_Judge.EndBlock();
-      if (facts.transportPlaying) m_fPosition += s.frames;
+      if (facts.transportPlaying) m_fPosition += s.speed * s.frames;
+      m_nIntoPeriod += s.frames;
       verdicts[static_cast<size_t>(b)] = v;
     };
     const int thread = s.thread == Thread::kUserInterface ? kUi : kAudio;
@@ -229,6 +244,8 @@ class CHost {
         }
       }
     }
+    // The next stretch comes when this one's pace has the next block due.
+    AdvanceTo(start + static_cast<double>(count) * block * s.pace);
     Check(s, verdicts, block);
   }
 
@@ -266,7 +283,10 @@ class CHost {
     }
   }
 
-  double m_fPosition = 0.0;
+  double m_fPosition = 0.0;  // where the transport is
+  double m_fReported = 0.0;  // where the host says it is
+  int m_nIntoPeriod = 0;  // frames since it last said
+  bool m_bReportNow = false;
   int m_nBlockSize = kAnnouncedBlockSize;
 };
 
@@ -349,10 +369,20 @@ TEST(RenderJudgeTest, EveryHostLayoutGetsItsRenderModeAndItsNewStreams) {
       {"real time, a stall, then flat out in blocks of 8192 (after a quiet: a new stream)",
        {Blocks(256, 5.0).Expect(Mode::kRealTime),
         Blocks(8192, 5.0).Pace(kFlatOut).After(30.0).Expect(Mode::kFound, 0.5, 1.0).Clears(1)}},
-      {"three times real time, each offline block one and a half blocks of the effect's own work",
-       {Blocks(1024, 10.0).Pace(1 / 3.0).OwnWork(1.5).Expect(Mode::kFound, 1.3, 1.8)}},
-      {"flat out, each offline block a block's length of the effect's own work",
-       {Blocks(256, 10.0).Pace(0.1).OwnWork(1.0).Expect(Mode::kFound, 0.5, 0.7)}},
+      // The effect's own work in each block is the host's real-time budget.
+      {"a buffer filled flat out for 4 s, then kept full in bursts of 0.1 s, each block's work 2 % of its audio",
+       {Blocks(512, 4.0).Pace(kFlatOut).OwnWork(0.02).Expect(Mode::kFound, 0.5, 0.6),
+        Blocks(512, 5.0).Bursts(0.1).OwnWork(0.02).Expect(Mode::kReleased, 0.9, 1.1)}},
+      {"a buffer filled flat out for 4 s, then kept full in bursts of 0.1 s, each block's work 10 % of its audio",
+       {Blocks(512, 4.0).Pace(kFlatOut).OwnWork(0.1).Expect(Mode::kFound, 0.6, 0.7),
+        Blocks(512, 5.0).Bursts(0.1).OwnWork(0.1).Expect(Mode::kReleased, 0.9, 1.1)}},
+      {"a buffer filled flat out for 4 s, then kept full in bursts of 0.1 s, each block's work 30 % of its audio",
+       {Blocks(512, 4.0).Pace(kFlatOut).OwnWork(0.3).Expect(Mode::kFound, 1.2, 1.3),
+        Blocks(512, 5.0).Bursts(0.1).OwnWork(0.3).Expect(Mode::kReleased, 0.9, 1.1)}},
+      {"real time, each block's work 90 % of its audio", {Blocks(256, 60.0).OwnWork(0.9).Expect(Mode::kRealTime)}},
+      {"flat out, each block's work 30 % of its audio: found, and kept while it runs faster than twice real time",
+       {Blocks(256, 20.0).Pace(kFlatOut).OwnWork(0.3).Expect(Mode::kFound, 1.2, 1.3),
+        Blocks(1024, 20.0).Pace(kFlatOut).OwnWork(0.45).Expect(Mode::kOffline)}},
       // The host's boundaries.
       {"an offline render whose transport starts",
        {Blocks(512, 1.0).Says(kOffline).With(kStopped).Pace(kFlatOut).Expect(Mode::kOffline),
@@ -360,9 +390,47 @@ TEST(RenderJudgeTest, EveryHostLayoutGetsItsRenderModeAndItsNewStreams) {
       {"an offline render of a new range: the position jumps",
        {Blocks(512, 1.0).Says(kOffline).With(kPlaying).Pace(kFlatOut).Expect(Mode::kOffline),
         Blocks(512, 1.0).Says(kOffline).With(kPlaying).Pace(kFlatOut).Before(Event::kJump).Expect(Mode::kOffline).Clears(1)}},
-      {"real-time play in a loop: the position jumps back while playing",
+      {"an offline render of a new range, its position reported once per period of 8192 frames",
+       {Blocks(1024, 1.0).Says(kOffline).With(kPlaying).Pace(kFlatOut).Period(8192).Expect(Mode::kOffline),
+        Blocks(1024, 1.0).Says(kOffline).With(kPlaying).Pace(kFlatOut).Period(8192).Before(Event::kJump).Expect(Mode::kOffline).Clears(1)}},
+      // Positions that move otherwise than one per frame, and loops and
+      // seeks in play: no new stream.
+      {"an export declared offline whose position the host reports once per period of 8192 frames, in blocks of "
+       "1024 and of 512",
+       {Blocks(1024, 3.0).Says(kOffline).With(kPlaying).Pace(kFlatOut).Period(8192).Expect(Mode::kOffline),
+        Blocks(512, 3.0).Says(kOffline).With(kPlaying).Pace(kFlatOut).Period(8192).Expect(Mode::kOffline)}},
+      {"an export declared offline whose position moves 6 per frame, then once per period at 6 per frame",
+       {Blocks(1024, 3.0).Says(kOffline).With(kPlaying).Pace(kFlatOut).Speed(6.0).Expect(Mode::kOffline),
+        Blocks(512, 3.0).Says(kOffline).With(kPlaying).Pace(kFlatOut).Speed(6.0).Period(8192).Expect(Mode::kOffline)}},
+      {"an export declared offline whose position runs backwards",
+       {Blocks(8192, 3.0).Says(kOffline).With(kPlaying).Pace(kFlatOut).Speed(-1.0).Expect(Mode::kOffline)}},
+      {"real-time play in a loop and a seek: the position jumps while playing",
        {Blocks(512, 2.0).With(kPlaying).Expect(Mode::kRealTime),
+        Blocks(512, 2.0).With(kPlaying).Before(Event::kLoop).Expect(Mode::kRealTime),
         Blocks(512, 2.0).With(kPlaying).Before(Event::kJump).Expect(Mode::kRealTime)}},
+      {"\"Offline Render\" on, the host saying nothing, playing through loop points and a seek",
+       {Blocks(512, 2.0).Says(kNone).OfflineRender().With(kPlaying).Expect(Mode::kOffline),
+        Blocks(512, 2.0).Says(kNone).OfflineRender().With(kPlaying).Before(Event::kLoop).Expect(Mode::kOffline),
+        Blocks(512, 2.0).Says(kNone).OfflineRender().With(kPlaying).Before(Event::kLoop).Expect(Mode::kOffline),
+        Blocks(512, 2.0).Says(kNone).OfflineRender().With(kPlaying).Before(Event::kJump).Expect(Mode::kOffline)}},
+      {"a host answering \"offline\" on its audio thread while it plays in real time, through loop points, a seek "
+       "and bursts of 0.5 s",
+       {Blocks(512, 2.0).Says(kOffline).With(kPlaying).Expect(Mode::kOffline),
+        Blocks(512, 2.0).Says(kOffline).With(kPlaying).Before(Event::kLoop).Expect(Mode::kOffline),
+        Blocks(512, 2.0).Says(kOffline).With(kPlaying).Before(Event::kJump).Expect(Mode::kOffline),
+        Blocks(512, 3.0).Says(kOffline).With(kPlaying).Bursts(0.5).Expect(Mode::kOffline),
+        Blocks(512, 3.0).Says(kOffline).With(kPlaying).Bursts(0.5).Before(Event::kLoop).Expect(Mode::kOffline)}},
+      {"a buffer filled flat out with a loop point in it, then kept full in bursts with loop points in them",
+       {Blocks(512, 1.5).With(kPlaying).Pace(kFlatOut).Expect(Mode::kFound, 0.5, 0.6),
+        Blocks(512, 1.5).With(kPlaying).Pace(kFlatOut).Before(Event::kLoop).Expect(Mode::kOffline),
+        Blocks(512, 1.5).With(kPlaying).Bursts(0.5).Before(Event::kLoop).Expect(Mode::kReleased, 0.9, 1.5),
+        Blocks(512, 1.5).With(kPlaying).Bursts(0.5).Before(Event::kLoop).Expect(Mode::kRealTime)}},
+      {"a freewheel declared offline at 1.5 times real time through a loop point",
+       {Blocks(1024, 2.0).Says(kOffline).With(kPlaying).Pace(1 / 1.5).Expect(Mode::kOffline),
+        Blocks(1024, 2.0).Says(kOffline).With(kPlaying).Pace(1 / 1.5).Before(Event::kLoop).Expect(Mode::kOffline)}},
+      {"real time after 0.6 s of quiet, the position reported once per period of 8192 frames and held meanwhile",
+       {Blocks(1024, 1.0).With(kPlaying).Period(8192).Expect(Mode::kRealTime),
+        Blocks(1024, 1.0).With(kPlaying).Period(8192).After(0.6).Expect(Mode::kRealTime)}},
       {"real time after 0.6 s of quiet, the transport playing on from where it was",
        {Blocks(512, 1.0).With(kPlaying).Expect(Mode::kRealTime),
         Blocks(512, 1.0).With(kPlaying).After(0.6).Expect(Mode::kRealTime)}},
@@ -428,4 +496,85 @@ TEST(RenderJudgeTest, ThreadsKeepTheirRolesAndAnOfflineRenderIsItsThreadsOwn) {
   for (int t : {CHost::kUi, CHost::kAudio, CHost::kPool, CHost::kPool + 1})
     host.m_Threads.Run(t, [&] { roles += judge.IsUserInterfaceThread() ? 1 << t : 0; });
   EXPECT_EQ(roles, 1 << (CHost::kPool + 1)) << "only the thread that last idled";
+}
+
+// The pace alone, as a value stepped block by block: a render at `speed`
+// times real time gains (1 - 2 / speed) of each audio second on twice real
+// time, and is found once it leads by more than a burst and a block, its
+// first block leading whole: after kBurstSeconds / (1 - 2 / speed) seconds
+// of audio, and a block or so (what the README gives: 10.5 s at 2.1 times,
+// 2.5 s at 2.5, 1.5 s at 3, about half a second flat out). One below twice
+// real time is never found.
+TEST(RenderJudgeTest, ThePaceFindsARenderAfterTheAudioItsLeadNeeds) {
+  constexpr double kNever = 3600.0;
+  const struct {
+    double speed;
+    int frames;
+    double from, by;  // seconds of audio before the first block found
+  } rows[] = {
+      {2.1, 256, 10.5, 10.52}, {2.1, 1024, 10.5, 10.55}, {2.5, 256, 2.5, 2.51},  {2.5, 8192, 2.5, 2.7},
+      {3.0, 1024, 1.5, 1.53},  {50.0, 256, 0.52, 0.53},  {50.0, 8192, 0.52, 0.7}, {1.99, 256, kNever, kNever},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.speed) + " times real time, blocks of " + std::to_string(row.frames));
+    const double block = row.frames / kRate;
+    CRenderJudge::CPace pace;
+    double audio = 0.0;
+    while (audio < kNever) {
+      pace = CRenderJudge::CPace::Step(pace, block, audio > 0.0 ? block / row.speed : 0.0);
+      if (pace.fast) break;
+      audio += block;
+    }
+    EXPECT_GE(audio, row.from);
+    EXPECT_LE(audio, row.by + (row.by == kNever ? block : 0.0));
+  }
+}
+
+// The transport's motion alone: runs of positions as hosts report them, the
+// jumps the motion finds in each.
+TEST(RenderJudgeTest, APositionJumpsOnlyAgainstItsOwnMotion) {
+  struct Run {
+    const char* name;
+    int frames, period;  // period: frames per reported position (0: each block)
+    double speed;
+    std::vector<double> jumpsAt;  // the position's jumps, in seconds of audio, one every 1000 blocks
+    int jumps;
+  };
+  const Run runs[] = {
+      {"one per frame, each block", 512, 0, 1.0, {}, 0},
+      {"once per period of 8192, blocks of 1024", 1024, 8192, 1.0, {}, 0},
+      {"once per period of 8192, blocks of 512", 512, 8192, 1.0, {}, 0},
+      {"once per period of 8192 that blocks of 1000 straddle", 1000, 8192, 1.0, {}, 0},
+      {"6 per frame", 1024, 0, 6.0, {}, 0},
+      {"6 per frame, once per period", 512, 8192, 6.0, {}, 0},
+      {"backwards", 8192, 0, -1.0, {}, 0},
+      {"half speed", 256, 0, 0.5, {}, 0},
+      {"a loop point and a seek", 512, 0, 1.0, {-1.0, 10.0}, 2},
+      {"a loop point and a seek, once per period", 1024, 8192, 1.0, {-1.0, 10.0}, 2},
+      {"a loop point at 6 per frame", 1024, 0, 6.0, {-1.0}, 1},
+      {"a seek backwards", 8192, 0, -1.0, {-2.0}, 1},
+      {"a step of 0.05 s: within the tolerance", 512, 0, 1.0, {0.05}, 0},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    CRenderJudge::CMotion motion;
+    double position = 1000.0 * kRate, reported = position;
+    int intoPeriod = 0, jumps = 0;
+    size_t next = 0;
+    for (int b = 0; b < 4000; ++b) {
+      // A jump every 1000 blocks, reported at once.
+      const bool jump = b > 0 && b % 1000 == 0 && next < run.jumpsAt.size();
+      if (jump) position += run.jumpsAt[next++] * kRate;
+      if (jump || run.period == 0 || intoPeriod >= run.period) reported = position, intoPeriod = 0;
+      motion = CRenderJudge::CMotion::Step(motion, true, reported, run.frames, CRenderJudge::kJumpSeconds * kRate);
+      jumps += motion.jumped ? 1 : 0;
+      position += run.speed * run.frames;
+      intoPeriod += run.frames;
+    }
+    EXPECT_EQ(jumps, run.jumps);
+    // Stopped, then playing elsewhere: a start, no jump.
+    motion = CRenderJudge::CMotion::Step(motion, false, 0.0, run.frames, CRenderJudge::kJumpSeconds * kRate);
+    motion = CRenderJudge::CMotion::Step(motion, true, 5.0 * kRate, run.frames, CRenderJudge::kJumpSeconds * kRate);
+    EXPECT_FALSE(motion.jumped);
+  }
 }
