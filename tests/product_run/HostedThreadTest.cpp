@@ -2,7 +2,7 @@
 // hosts do (dlopen): automation of its quality settings arriving there
 // between blocks, on one audio thread, a pool of 2 or 64, or an audio thread
 // that got the id of the ended thread that opened the effect, makes no call
-// into the host and no rebuild on those threads, and the first block on a
+// into the host on those threads, and the first block on a
 // new audio thread allocates nothing, not even the module's thread-local
 // storage.
 #include <gtest/gtest.h>
@@ -147,7 +147,9 @@ TEST(HostedAudioThreadTest, QualityAutomationOnAudioThreadsLeavesItsHostCallsAnd
     const std::vector<HostCall> during = host.Log();
     for (size_t i = before; i < during.size(); ++i)
       EXPECT_NE(during[i].thread, HostThread::Audio) << "on an audio thread: " << DescribeHostCall(during[i]);
-    EXPECT_EQ(host.Effect()->initialDelay, latency) << "a mode applied on an audio thread";
+    // The effect's own thread may apply the mode meanwhile (the transport is
+    // stopped), but the host hears of it only on its user-interface thread.
+    EXPECT_EQ(host.Latency(), latency) << "told of a new latency meanwhile";
 
     // The host's idle calls on its user-interface thread tell the host (the
     // effect's own idle thread may take the work first and leave the calls

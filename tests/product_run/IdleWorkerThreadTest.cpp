@@ -431,8 +431,9 @@ TEST(IdleWorkerThreadTest, ASavedModeReachesTheSoundWhateverThreadTheHostRestore
         break;
     }
     const size_t logged = host.Log().size();
-    EXPECT_TRUE(waitFor([&] { return host.Effect()->initialDelay == kMaximumLatency; }))
-        << "the latency the host reads: " << host.Effect()->initialDelay;
+    // Read as a host reads the record on a thread of its own.
+    const auto latency = [&] { return __atomic_load_n(&host.Effect()->initialDelay, __ATOMIC_RELAXED); };
+    EXPECT_TRUE(waitFor([&] { return latency() == kMaximumLatency; })) << "the latency the host reads: " << latency();
     probe = true;
     ASSERT_TRUE(waitFor([&] { return !probe.load(); }));
     renderAsked = renders.size();
