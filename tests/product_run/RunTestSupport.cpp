@@ -14,6 +14,11 @@ std::atomic<bool>& TransportPlaying() {
   return s_bPlaying;
 }
 
+std::atomic<double>& TransportPosition() {
+  static std::atomic<double> s_fPosition{0.0};
+  return s_fPosition;
+}
+
 std::atomic<VstInt32>& ProcessLevel() {
   static std::atomic<VstInt32> s_nLevel{kVstProcessLevelRealtime};
   return s_nLevel;
@@ -38,6 +43,7 @@ VstIntPtr HostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr
       // Per thread: the answer stays valid while its caller reads it.
       thread_local VstTimeInfo t_Info{};
       t_Info.flags = TransportPlaying().load() ? kVstTransportPlaying : 0;
+      t_Info.samplePos = TransportPosition().load();
       return reinterpret_cast<VstIntPtr>(&t_Info);
     }
     case audioMasterIOChanged: IOChangedCount().fetch_add(1); return 1;

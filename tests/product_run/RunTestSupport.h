@@ -32,8 +32,10 @@ constexpr ModeInfo kModes[] = {
 constexpr int ModeLatency(const ModeInfo& m) { return m.nFftSize - m.nKernelSize + m.nKernelSize / 2; }
 
 VstIntPtr HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
-// The transport the host reports (stopped unless a test says otherwise).
+// The transport the host reports (stopped unless a test says otherwise),
+// and its position in samples (0 unless a test says otherwise).
 std::atomic<bool>& TransportPlaying();
+std::atomic<double>& TransportPosition();
 // What the host answers to the process-level request: real time unless a
 // test says otherwise.
 std::atomic<VstInt32>& ProcessLevel();
