@@ -123,6 +123,10 @@ void CIdleWorker::Wake() {
   if (!m_bWakePosted.exchange(true)) sem_post(&m_Wake);
 }
 
+void CIdleWorker::WakeUrgent() {
+  if (!m_bUrgentPosted.exchange(true)) sem_post(&m_Wake);
+}
+
 bool CIdleWorker::OnWorkerThread() const { return m_nWorkerThread.load() == ThisThreadSerial(); }
 
 void CIdleWorker::Sleep(int ms) {
@@ -157,6 +161,7 @@ void CIdleWorker::Main() {
     if (m_bStop.load()) break;
     // Cleared before the pass: a wake from here on asks for another one.
     m_bWakePosted.store(false);
+    m_bUrgentPosted.store(false);
     try {
       std::lock_guard<std::mutex> pass(m_PassLock);
       wait = m_Pass();

@@ -14,7 +14,7 @@
 //
 // Thread contract: Start and Stop on any thread but the worker (serialised
 // by a mutex of their own); RestartIfForkedAway on any thread but an audio
-// thread; Wake and OnWorkerThread on any thread. The pass runs on the worker
+// thread; Wake, WakeUrgent and OnWorkerThread on any thread. The pass runs on the worker
 // only, one at a time.
 //
 // Fork: a process that forks with a worker running (a host that isolates
@@ -66,6 +66,8 @@ class CIdleWorker {
   void Stop();
   // The next pass runs as soon as the worker is free.
   void Wake();
+  // The same, and a sleep deaf to Wake ends too.
+  void WakeUrgent();
   bool OnWorkerThread() const;
 
  private:
@@ -91,6 +93,7 @@ class CIdleWorker {
   // Stop, read by RestartIfForkedAway without it.
   std::atomic<bool> m_bForkedAway{false};
   std::atomic<bool> m_bWakePosted{false};
+  std::atomic<bool> m_bUrgentPosted{false};
   std::atomic<bool> m_bStop{false};
   std::atomic<uint64_t> m_nWorkerThread{0};  // ThisThreadSerial of the running worker
   std::mutex m_Control;  // Start and Stop

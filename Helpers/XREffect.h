@@ -309,6 +309,9 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
   void StopIdleWorker() { m_IdleWorker.Stop(); }
   // Asks the worker for a pass. Any thread, the audio thread too: never waits.
   void WakeIdleWorker() { m_IdleWorker.Wake(); }
+  // The same for work due soon (IsIdleWorkUrgent), also while the worker
+  // sleeps deaf to other wakes. Never waits.
+  void WakeIdleWorkerNow() { m_IdleWorker.WakeUrgent(); }
   bool IsOnIdleWorker() const { return m_IdleWorker.OnWorkerThread(); }
   // Whether audio has stopped: the render judgement's answer
   // (Helpers/RenderJudge.h). Any thread.
@@ -395,6 +398,12 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
   // Work for the idle worker that no host or editor idle has done: the
   // product's (its filter update). The base has none. [any thread]
   virtual bool IsIdleWorkPending();
+  // Of that, work due soon: the worker does it without standing by for the
+  // host's idle. [any thread]
+  virtual bool IsIdleWorkUrgent();
+  // Work that waits for audio to stop: the worker looks again then, deaf to
+  // the wakes of the writes that mark it. [any thread]
+  virtual bool IsIdleWorkDeferred();
   // True on a thread that holds the editor's frame (IsInUseOnThisThread).
   bool IsCalledBackFromEditorFrame();
   bool IsEditorOpen();
@@ -481,6 +490,8 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
 
   // --- the idle worker and the host threads' share (XREffectWorker.cpp) ---
   int RunIdleWorkerPass();
+  // How long the worker sleeps with no work it can do now.
+  int IdleWorkerWait();
   // The host's or the editor's idle runs: the worker stands by.
   void NoteHostOrEditorIdle();
   // The linked settings' poll, at most every kXrLinkPollMs.

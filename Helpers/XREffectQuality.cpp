@@ -141,7 +141,7 @@ void XREffect::ApplyQualityParameter(int index, float value) {
   if (index == GetWysiwygParamNum()) SetWysiwyg(GetParamAsFiniteState(index, kOnOffStates));
   // Whatever thread wrote it, and whether or not the host calls again: the
   // worker applies it should no host thread come first.
-  if (IsQualityWorkPending()) WakeIdleWorker();
+  if (IsQualityWorkPending()) WakeIdleWorkerNow();
 }
 
 void XREffect::SetQualityRating(int rating) {

@@ -9,9 +9,11 @@
 // - It runs a pass when woken (a parameter write that marks work, on any
 //   thread) and then every kPassGapMs while the work lasts; with nothing
 //   pending it sleeps, without a timeout. Beside an offline render, whose
-//   blocks do the work, it looks again after the render, deaf to wakes.
-//   While the host's or the editor's idle has run within kStandbyMs it
-//   stands by: they do the work.
+//   blocks do the work, and while real-time blocks run with work that waits
+//   for audio to stop, it looks again after the quiet that would end them,
+//   deaf to wakes but urgent ones. While the host's or the editor's idle
+//   has run within kStandbyMs it stands by (they do the work), except for
+//   urgent work: a design a real-time block posted for its next frame.
 // - A pass is fxIdle on the worker: the audio thread's leftovers (undo
 //   points, preference writes, quality write-backs), the product's idle
 //   work (its filter update, under m_IdleMutex like every idle-side step)
@@ -51,6 +53,8 @@ constexpr int kQualityPollMs = 20;    // between looks while a quality change wa
 }  // namespace
 
 bool XREffect::IsIdleWorkPending() { return false; }
+bool XREffect::IsIdleWorkUrgent() { return false; }
+bool XREffect::IsIdleWorkDeferred() { return false; }
 
 VstIntPtr XREffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
   XR_TRY
@@ -105,23 +109,29 @@ void XREffect::RunHostThreadWorkForQualitySetting(int index) {
 int XREffect::RunIdleWorkerPass() {
   XR_TRY
   if (!m_bInitialised.load()) return CIdleWorker::kUntilWoken;
-  // Beside an offline render its blocks do the work: the worker looks again
-  // after it, deaf to the render's automation, which would wake it at
-  // every block.
-  if (!IsIdleWorkPending() && !IsQualityWorkPending())
-    return IsOfflineRenderOnAnotherThread()
-               ? CIdleWorker::Deaf(static_cast<int>(CRenderJudge::kQuietSeconds * 1000) + 1)
-               : CIdleWorker::kUntilWoken;
+  if (!IsIdleWorkPending() && !IsQualityWorkPending()) return IdleWorkerWait();
+  // A design due before a frame does not wait for the host's idle.
   const uint32_t sinceHostIdle = MsElapsed(GetTickCount(), m_dwLastHostIdleTime.load());
-  if (m_bHostIdleSeen.load() && sinceHostIdle <= kStandbyMs) return static_cast<int>(kStandbyMs + 1 - sinceHostIdle);
+  if (!IsIdleWorkUrgent() && m_bHostIdleSeen.load() && sinceHostIdle <= kStandbyMs)
+    return static_cast<int>(kStandbyMs + 1 - sinceHostIdle);
   {
     m_eFxIdleCalledFrom.store(eFxIdleFromWorkerThread);
     xr_detail::ScopeExit done([this] { m_eFxIdleCalledFrom.store(eFxIdleFromUnknown); });
     fxIdle();
   }
   if (IsIdleWorkPending()) return kPassGapMs;
-  return IsQualityWorkPending() ? kQualityPollMs : CIdleWorker::kUntilWoken;
+  return IsQualityWorkPending() ? kQualityPollMs : IdleWorkerWait();
   XR_CATCH(CIdleWorker::kUntilWoken)
+}
+
+int XREffect::IdleWorkerWait() {
+  // Beside an offline render, or while real-time blocks run with work that
+  // waits for them to stop, the worker looks again after the quiet that
+  // ends them, deaf meanwhile to the writes that would wake it at every
+  // block (an urgent wake still ends the sleep).
+  if (IsOfflineRenderOnAnotherThread() || IsIdleWorkDeferred())
+    return CIdleWorker::Deaf(static_cast<int>(CRenderJudge::kQuietSeconds * 1000) + 1);
+  return CIdleWorker::kUntilWoken;
 }
 
 void XREffect::NoteHostOrEditorIdle() {
@@ -183,7 +193,7 @@ void XREffect::RunHostThreadWork() {
   if (!IsQualityWorkPending()) return;
   // Audio runs: the worker applies it once audio has stopped, should no
   // host thread come first.
-  if (!IsAudioStopped()) return WakeIdleWorker();
+  if (!IsAudioStopped()) return WakeIdleWorkerNow();
   std::unique_lock<std::recursive_mutex> lock(m_IdleMutex, std::defer_lock);
   if (!Acquire(lock)) return;
   ApplyPendingQualityWork();

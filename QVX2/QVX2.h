@@ -37,9 +37,14 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 
+#include "Helpers/TripleBuffer.h"
 #include "Helpers/XREffect.h"
+#include "QVX2/QVX2BlockPlan.h"
 #include "QVX2/QVX2Callbacks.h"
 #include "QVX2/QVX2Engine.h"
 #include "QVX2/QVX2KernelUpdate.h"
@@ -107,9 +112,12 @@ class AQVX2 : public XREffect {
   double GetTrimGain(int channel) const { return m_fTrimGain[channel != 0 ? 1 : 0].load(std::memory_order_relaxed); }
 
   // Marks the filters for an update on the idle side and wakes the idle
-  // worker for it. [any thread; never waits]
-  void SetFiltersNeedUpdating() {
-    m_KernelUpdate.Mark();
+  // worker for it. bNow: a change the user makes as it happens (any thread
+  // but an audio thread's automation), designed at once also while
+  // real-time blocks run; automation is designed once per frame
+  // (QVX2/QVX2BlockPlan.h). [any thread; never waits]
+  void SetFiltersNeedUpdating(bool bNow = true) {
+    m_KernelUpdate.Mark(bNow);
     WakeIdleWorker();
   }
   bool GetFiltersNeedUpdating() const { return m_KernelUpdate.IsMarked(); }
@@ -213,10 +221,19 @@ class AQVX2 : public XREffect {
   void ClearAllFFTFilters() override;
   void Cleanup() override;
   void fxIdleInner() override;
-  // The idle side's work: a filter update marked or under way, unless an
-  // offline render on another thread completes it in its next block that
-  // takes a pair.
-  bool IsIdleWorkPending() override { return m_KernelUpdate.IsPending() && !IsOfflineRenderOnAnotherThread(); }
+  // The idle side's work: a design of posted settings, an update under way,
+  // or one marked where it may start from the parameters as they stand
+  // (MayDesignLive); none beside an offline render on another thread,
+  // whose blocks design what they take.
+  bool IsIdleWorkPending() override;
+  // A design of posted settings: due before the next frame completes.
+  bool IsIdleWorkUrgent() override { return m_KernelUpdate.IsPostedPending() && !IsOfflineRenderOnAnotherThread(); }
+  // An update marked while real-time blocks run: posted with the next frame,
+  // or designed once audio stops.
+  bool IsIdleWorkDeferred() override { return m_KernelUpdate.IsMarked() && !IsIdleWorkPending(); }
+  // An update may start from the parameters as they stand: the user's own
+  // change, or no real-time block runs.
+  bool MayDesignLive() const { return m_KernelUpdate.IsMarkedNow() || IsAudioStopped(); }
   // The new dither type reaches the filters at the next block. [any thread]
   void InPlaceApplyQualityModeSettings() override;
   // Stores the rate and marks the filters; nothing is rebuilt. [dispatcher]
@@ -294,24 +311,48 @@ class AQVX2 : public XREffect {
  protected:
   // The filter pass of one block with the engine held; false without a
   // filter pair. [audio thread]
+  // With bTakeAfterFirstFrame the newest pair is taken after the first frame
+  // the filters complete.
   template <typename FTYPE>
   bool RunFilters(FftFilterWithCallBack<FTYPE>* const* filters, CQVX2Engine& engine, float* const* in,
-                  float* const* out, int n, bool bBypass);
+                  float* const* out, int n, bool bBypass, bool bTakeAfterFirstFrame);
+  // The bypassed output: the input through the bypass lines. [audio thread]
+  static void WriteBypassed(CQVX2Engine& engine, float* const* inputs, float* const* outputs, int n) noexcept;
+  // The trims, in left/right or mid/side form. [audio thread]
+  void ApplyTrims(float* const* outputs, int n) noexcept;
   // Builds a complete engine for the current mode; throws on failure.
   std::unique_ptr<CQVX2Engine> BuildEngine();
-  // Runs UpdateFilters(false) until the update is complete. [idle side]
-  void CompleteFilterUpdate();
-  // An offline block (XREffect::CProcessCallScope) that takes a new kernel
-  // pair (at its start, or after the first frame it completes) takes the
-  // idle side into `idleSide` for its duration and completes a pending
-  // update first: every setting and sample rate set before the block shapes
-  // the pair, and no commit meets the block. Called with the audio-busy flag
-  // held and bMayWait false, it only tries the idle side, and returns false
-  // when it would wait for it (an update is pending): the caller lets the
-  // flag go and calls again with bMayWait, which waits for a bounded time.
-  // Never waits on a thread that holds the editor's frame. [audio thread,
-  // offline only]
-  bool EnterIdleSideForOfflineBlock(std::unique_lock<std::recursive_mutex>& idleSide, bool bMayWait);
+  // Runs the update until it is complete: with bPostedOnly, only the
+  // designs of posted settings (and one under way before them); otherwise
+  // from the parameters as they stand too. [idle side, or an offline block
+  // that holds it]
+  void CompleteFilterUpdate(bool bPostedOnly = false);
+  // One step of the update under m_IdleMutex, held by the caller.
+  void StepFilterUpdate(bool bMayStartLive);
+  // The block, planned by `planner` (QVX2/QVX2BlockPlan.h); processReplacing
+  // passes the rule, tests a reference. [audio thread]
+  void ProcessBlock(float** inputs, float** outputs, int n, Qvx2BlockPlanner planner) noexcept;
+  // The facts the plan is made from. [audio thread, the engine held]
+  CQVX2BlockFacts BlockFacts(const CQVX2Engine& engine, bool bOffline, bool bNewStream, int n) const noexcept;
+  // The one wait of a block: for the idle side, which a block that designs
+  // (or completes a posted design) holds for its duration so that no commit
+  // meets it. Tried with the engine held; when that fails while an update
+  // is pending there, the engine is let go (a rebuild holds the idle side
+  // while it waits for it) and the idle side waited for, boundedly, never on
+  // a thread that holds the editor's frame nor in a forked child (the block
+  // then goes on without it). Answers the engine, taken again (null: the
+  // block is silence). [audio thread, offline only]
+  CQVX2Engine* HoldIdleSideForBlock(std::optional<CAudioBusyTry>& busy,
+                                    std::unique_lock<std::recursive_mutex>& idleSide) noexcept;
+  // The plan's designs and takes before the filters run; a design only with
+  // the idle side held. [audio thread, the engine held]
+  void CarryOutKernelPlan(CQVX2Engine& engine, const CQVX2BlockPlan& plan, bool bIdleSideHeld) noexcept;
+  // Posts the block's settings for the idle side's next design and wakes
+  // the idle worker at once. [audio thread]
+  void PostSettings() noexcept;
+  // Takes the newest kernel pair, noting the arrival of a posted design.
+  // [audio thread]
+  void TakeKernels(CQVX2KernelHandOver& handOver) noexcept;
   // Whether n more samples complete a frame of the engine's filters. [audio
   // thread, the engine held]
   static bool CompletesFrame(const CQVX2Engine& engine, int n);
@@ -338,18 +379,24 @@ class AQVX2 : public XREffect {
   // Raised by InPlaceApplyQualityModeSettings (any thread); taken by the
   // audio thread, which hands the dither type to its filters.
   std::atomic<bool> m_bDitherPending{false};
-  // One block's take of the newest kernel pair, on processReplacing's stack:
-  // offline, unless the block starts a new stream or has no valid pair in
-  // use, the pair is taken after the first frame the block completes.
-  struct CBlockKernelTake {
-    bool bAfterFirstFrame = false;
+  // The settings a real-time block posts for the next design, with their
+  // serial. Written by the audio thread (its blocks ordered by the
+  // audio-busy flag); read by the idle side under m_IdleMutex.
+  struct CPostedSettings {
+    uint64_t nSerial = 0;
+    float values[kQvx2NumHostParams];
   };
-  // The running block's take, for the right channel's callback
-  // (ProcessSpectra); null between blocks. [audio thread, the engine held]
-  CBlockKernelTake* m_pBlockKernelTake = nullptr;
-  // Testing only: every offline block completes a pending update, whether
-  // it takes the pair or not, as a reference for the renders of the blocks
-  // that design only where they take one. [before the first block]
-  void SetDesignBeforeEveryOfflineBlockForTesting(bool bEvery) { m_bDesignEveryOfflineBlock = bEvery; }
-  bool m_bDesignEveryOfflineBlock = false;
+  CTripleBuffer<CPostedSettings> m_PostedSettings;
+  // [audio thread] The last serial posted, and the one whose pair the audio
+  // thread has not taken yet (0: none).
+  uint64_t m_nPostSerial = 0;
+  uint64_t m_nPostAwaited = 0;
+  // [idle side] The update under way: the serial of the posted settings it
+  // designs from (0: the parameters as they stood) and their Contour.
+  uint64_t m_nDesignSettings = 0;
+  float m_fDesignContour = 0.0f;
+  // The calc cache from the newest posted settings. [idle side]
+  void UpdateFilterCalcCacheFromPosted();
+  // Contour for the per-bin response of the update under way. [idle side]
+  float DesignContour();
 };

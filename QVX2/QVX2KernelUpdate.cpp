@@ -12,22 +12,25 @@ void CQVX2KernelUpdate::Suspend() {
   while (m_bStepping.load()) std::this_thread::yield();
 }
 
-void CQVX2KernelUpdate::Step(CClient& client, unsigned budgetMs) {
+void CQVX2KernelUpdate::Step(CClient& client, unsigned budgetMs, bool bMayStartLive) {
   m_bStepping.store(true);
-  if (!m_bSuspended.load()) StepStates(client, budgetMs);
+  if (!m_bSuspended.load()) StepStates(client, budgetMs, bMayStartLive);
   m_bStepping.store(false);
 }
 
-void CQVX2KernelUpdate::StepStates(CClient& client, unsigned budgetMs) {
+void CQVX2KernelUpdate::StepStates(CClient& client, unsigned budgetMs, bool bMayStartLive) {
   XR_TRY
   if (m_nState.load() == kIdle) {
+    const bool posted = m_bPosted.exchange(false);
+    if (!posted && !bMayStartLive) return;
+    if (!posted) ClearMark();
+    m_bFromPosted.store(posted);
     m_nState.store(kStart);
-    m_bMarked.store(false);
     client.RestartResponse();
   }
   if (m_nState.load() == kStart) {
     m_nState.store(kResponse);
-    client.UpdateCalcCache();
+    client.UpdateCalcCache(m_bFromPosted.load());
     if (!client.IsWysiwyg()) client.MarkCurveStale();
   }
   const unsigned int start = m_Clock();

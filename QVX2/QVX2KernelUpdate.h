@@ -4,8 +4,10 @@
 // for one idle call. This state machine rebuilds them on the idle side in
 // steps and publishes both channels together:
 //
-//   0 idle -> 1 start: the response starts again from bin 0 and the mark is
-//     cleared (a change from here on marks again: one more update follows)
+//   0 idle -> 1 start: the response starts again from bin 0, from settings a
+//     real-time block posted (QVX2/QVX2BlockPlan.h) when there are any, and
+//     otherwise from the parameters as they stand, which clears the mark (a
+//     change from here on marks again: one more update follows)
 //   -> 2 response: slices of kSliceBins bins
 //   -> 3 kernels: the left one designed into its back buffer, then the
 //     right one, and both committed together, only when both designs are
@@ -20,6 +22,10 @@
 // kSliceBudgetMs on the effect's idle worker, which holds nobody else's
 // lock, and kHostCallBudgetMs inside a host's call (its idle, the editor's
 // idle), which a host may hold its own lock around, its audio waiting.
+//
+// An update from the parameters as they stand starts only where its caller
+// allows it (bMayStartLive): while real-time blocks run, only posted
+// settings are designed from, once per frame.
 //
 // The drawn curve follows the response model at the start (WYSIWYG off) or
 // the committed kernels at the finish (WYSIWYG on). While suspended (the
@@ -54,8 +60,9 @@ class CQVX2KernelUpdate {
    public:
     // Step 0: the per-bin response starts again from its first bin.
     virtual void RestartResponse() = 0;
-    // Step 1: the response model takes the current parameters.
-    virtual void UpdateCalcCache() = 0;
+    // Step 1: the response model takes the posted settings (bPosted) or the
+    // current parameters.
+    virtual void UpdateCalcCache(bool bPosted) = 0;
     // Step 2: the next `bins` bins of both channels' responses; true when
     // the responses are complete.
     virtual bool ComputeResponseSlice(int bins) = 0;
@@ -79,14 +86,31 @@ class CQVX2KernelUpdate {
   CQVX2KernelUpdate(const CQVX2KernelUpdate&) = delete;
   CQVX2KernelUpdate& operator=(const CQVX2KernelUpdate&) = delete;
 
-  // [any thread]
-  void Mark() { m_bMarked.store(true); }
+  // [any thread] bNow: the change is one the user makes as it happens (the
+  // editor, the host's own controls): the idle side designs it as soon as
+  // it can, also while real-time blocks run.
+  void Mark(bool bNow = false) {
+    if (bNow) m_bNow.store(true);
+    m_bMarked.store(true);
+  }
   // Forgets the mark without an update.
-  void ClearMark() { m_bMarked.store(false); }
+  void ClearMark() {
+    m_bMarked.store(false);
+    m_bNow.store(false);
+  }
   bool IsMarked() const { return m_bMarked.load(); }
+  bool IsMarkedNow() const { return m_bNow.load(); }
+  // [audio thread] Settings were posted for the next update; no mark is
+  // cleared, and none is needed.
+  void Post() { m_bPosted.store(true); }
+  bool IsPosted() const { return m_bPosted.load(); }
+  // The update under way was begun from posted settings.
+  bool IsFromPosted() const { return m_bFromPosted.load(); }
   int State() const { return m_nState.load(); }
-  // Marked or under way: more calls are wanted.
-  bool IsPending() const { return IsMarked() || State() != kIdle; }
+  // Marked, posted or under way: more calls are wanted.
+  bool IsPending() const { return IsMarked() || IsPosted() || State() != kIdle; }
+  // Posted or begun from posted settings.
+  bool IsPostedPending() const { return IsPosted() || (State() != kIdle && IsFromPosted()); }
   // An update begun on responses that were replaced starts again. [idle
   // side, between steps]
   void Restart() { m_nState.store(kIdle); }
@@ -98,18 +122,25 @@ class CQVX2KernelUpdate {
   bool IsSuspended() const { return m_bSuspended.load(); }
 
   // Advances the update as far as budgetMs of the clock allow, by one piece
-  // of work at least. [idle side]
-  void Step(CClient& client, unsigned budgetMs = kSliceBudgetMs);
+  // of work at least; in state 0 with nothing posted, only when
+  // bMayStartLive. [idle side]
+  void Step(CClient& client, unsigned budgetMs = kSliceBudgetMs, bool bMayStartLive = true);
 
  private:
-  void StepStates(CClient& client, unsigned budgetMs);
+  void StepStates(CClient& client, unsigned budgetMs, bool bMayStartLive);
   // One piece of work; false when the update has ended or waits for the
   // next call.
   bool StepOnce(CClient& client);
 
   const Clock m_Clock;
-  // Set by any writer; cleared by the step that starts an update.
+  // Set by any writer; cleared by the step that starts an update from the
+  // parameters.
   std::atomic<bool> m_bMarked{true};
+  std::atomic<bool> m_bNow{false};
+  // Set by the audio thread; cleared by the step that starts from them.
+  std::atomic<bool> m_bPosted{false};
+  // Written by the step that starts an update; read by any thread.
+  std::atomic<bool> m_bFromPosted{false};
   // Written by Step and Restart (idle side); read by the editor.
   std::atomic<int> m_nState{kIdle};
   // Kernels designed so far in state 3. [idle side]

@@ -21,11 +21,15 @@
 //     filter's own Lock, taken by its streaming calls, is only ever taken by
 //     this thread.
 //   - the kernels: never the kernel objects (the idle side's), but the pair
-//     taken from the engine's hand-over at the start of each block (offline,
-//     after the first frame the block completes: the block's take,
-//     CBlockKernelTake, on its stack) with one atomic exchange
-//     (CQVX2KernelHandOver::TakeNewest), read without a lock while the idle
-//     side commits and publishes others.
+//     taken from the engine's hand-over with one atomic exchange
+//     (CQVX2KernelHandOver::TakeNewest) where the block's plan says
+//     (QVX2/QVX2BlockPlan.h: at the block's start, or after the first frame
+//     it completes), read without a lock while the idle side commits and
+//     publishes others.
+//   - the posted settings: a real-time block that completes a frame while
+//     the parameters changed copies them into its slot of a triple buffer
+//     (one atomic exchange), marks the update posted and wakes the idle
+//     worker, never waiting (AQVX2::PostSettings).
 //   - the FFT pool: per transform a spin on the sample type's claim flag,
 //     held by any thread only for a scan of 16 entries, and one object of the
 //     size, waited for (spinning) only while all 16 are in transforms.
@@ -38,17 +42,15 @@
 //   - the idle worker: a write that marks the filters wakes it without
 //     waiting (CIdleWorker::Wake).
 //   - offline only (Helpers/RenderJudge.h says when a block is), a block
-//     that takes a new pair (at its start: a new stream, no valid pair yet;
-//     or after a frame it completes, as its filters tell) takes the idle
-//     mutex for its duration and completes a pending filter update first,
-//     from the settings as of the block; other blocks leave the update
-//     pending and the mutex alone, so a render designs once per frame at
-//     most. With the audio-busy flag held the mutex is only tried; while an
-//     update is pending the block lets the flag go and waits for the mutex
-//     for a bounded time (AQVX2::EnterIdleSideForOfflineBlock). A real-time
-//     block never waits. The host's process level and its transport, asked
-//     for every block, are the only calls into the host this thread makes
-//     (questions hosts answer on their audio thread).
+//     whose plan designs (QVX2/QVX2BlockPlan.h: one that starts a stream or
+//     completes a frame while an update is pending, and the first after
+//     real-time blocks that posted settings) takes the idle mutex for its
+//     duration and completes the update first; the one wait of a block,
+//     bounded, the audio-busy flag let go meanwhile
+//     (AQVX2::HoldIdleSideForBlock). A real-time block never waits. The
+//     host's process level and its transport, asked for every block, are the
+//     only calls into the host this thread makes (questions hosts answer on
+//     their audio thread).
 //   - automation: parameter values are atomics; an undo point is recorded
 //     under a try of the history's mutex or left in a lock-free queue for the
 //     next holder (XREffect::StoreUndoPoint); preference writes of linked
@@ -171,11 +173,6 @@ void AQVX2::ProcessSpectra(int N, SPECTRUM* left, SPECTRUM* right) {
     const bool bMidSide = Param(kQvx2MSMode)->load(std::memory_order_relaxed) != 0.0f;
     ApplyKernels(left, right, handOver->InUse(), N, bMidSide);
   }
-  CBlockKernelTake* take = m_pBlockKernelTake;
-  if (handOver != nullptr && take != nullptr && take->bAfterFirstFrame) {
-    handOver->TakeNewest();
-    take->bAfterFirstFrame = false;
-  }
   if (!bSourceIn) {
     FeedDataStore(engine->pDataStore[0].get(), left, N);
     FeedDataStore(engine->pDataStore[1].get(), right, N);
@@ -190,7 +187,7 @@ template void AQVX2::ProcessSpectra<double>(int, double*, double*);
 
 template <typename FTYPE>
 bool AQVX2::RunFilters(FftFilterWithCallBack<FTYPE>* const* filters, CQVX2Engine& engine, float* const* in,
-                       float* const* out, int n, bool bBypass) {
+                       float* const* out, int n, bool bBypass, bool bTakeAfterFirstFrame) {
   FftFilterWithCallBack<FTYPE>* left = filters[0];
   FftFilterWithCallBack<FTYPE>* right = filters[1];
   if (left == nullptr || right == nullptr) return false;
@@ -199,9 +196,16 @@ bool AQVX2::RunFilters(FftFilterWithCallBack<FTYPE>* const* filters, CQVX2Engine
   float* scratch = engine.pScratch.get();
   for (int done = 0; done < n;) {
     const int c = std::min(n - done, hop);
+    // A chunk completes one frame at most; both filters complete it in the
+    // same chunk, and the right one's callback multiplies the pair.
+    const bool completes = right->SamplesToNextFrame() <= c;
     // A completed frame runs the left callback, then the right one, here.
     left->ValuesIn(in[0] + done, c);
     right->ValuesIn(in[1] + done, c);
+    if (completes && bTakeAfterFirstFrame && engine.pKernelHandOver) {
+      TakeKernels(*engine.pKernelHandOver);
+      bTakeAfterFirstFrame = false;
+    }
     left->CompleteProcessing();
     right->CompleteProcessing();
     if (bBypass) {
@@ -239,96 +243,60 @@ bool AQVX2::CompletesFrame(const CQVX2Engine& engine, int n) {
   return false;
 }
 
-void AQVX2::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
-  XR_TRY
-  if (outputs == nullptr || outputs[0] == nullptr || outputs[1] == nullptr || sampleFrames <= 0) return;
-  const int n = sampleFrames;
-  const CProcessCallScope block(this, n);
-  // Offline, a block that takes a new kernel pair holds the idle side off
-  // to its end.
-  std::unique_lock<std::recursive_mutex> idleSide(m_IdleMutex, std::defer_lock);
-  // Read once: the whole block follows one reading.
-  const bool bBypass = Param(kQvx2Bypass)->load(std::memory_order_relaxed) != 0.0f;
+CQVX2BlockFacts AQVX2::BlockFacts(const CQVX2Engine& engine, bool bOffline, bool bNewStream, int n) const noexcept {
+  CQVX2BlockFacts facts;
+  facts.bOffline = bOffline;
+  facts.bNewStream = bNewStream;
+  facts.bValidPair = engine.pKernelHandOver && engine.pKernelHandOver->InUse().bValid;
+  facts.bCompletesFrame = CompletesFrame(engine, n);
+  facts.bMarked = m_KernelUpdate.IsMarked();
+  facts.bDesignUnderWay = m_KernelUpdate.IsPosted() || m_KernelUpdate.State() != CQVX2KernelUpdate::kIdle;
+  facts.bPostAwaited = m_nPostAwaited != 0;
+  return facts;
+}
 
-  std::optional<CAudioBusyTry> busy(std::in_place, this);
-  CQVX2Engine* engine = busy->Held() ? m_pEngine.get() : nullptr;
-  if (engine == nullptr || inputs == nullptr || inputs[0] == nullptr || inputs[1] == nullptr) {
-    WriteSilence(outputs, n);
-    return;
-  }
-  // What the idle side handed over since the last block, before anything
-  // of this one: the dither type, a new stream, the newest kernel pair.
-  if (m_bDitherPending.exchange(false)) {
-    for (auto& f : engine->pFloatFilter) InPlaceUpdateFFTSettings(f.get());
-    for (auto& f : engine->pDoubleFilter) InPlaceUpdateFFTSettings(f.get());
-  }
-  const bool bNewStream = block.StartsNewStream();
-  if (bNewStream) ClearStreams(*engine);
-  // Offline, the pair published for this block shapes the input from this
-  // block on: the frame that completes next holds earlier input and keeps
-  // the pair it had, and the new one is taken after it (ProcessSpectra), so
-  // that a step of the settings is never heard before its block. A new
-  // stream, or a block with no valid pair yet, takes it at once.
-  const auto takesAfterFirstFrame = [&block, bNewStream](const CQVX2Engine& e) {
-    const CQVX2KernelHandOver* h = e.pKernelHandOver.get();
-    return block.IsOffline() && !bNewStream && h != nullptr && h->InUse().bValid;
-  };
-  // So each frame uses the pair designed from the settings as of the block
-  // in which the frame before it completed (the first of a stream: as of the
-  // block that started it). A pending update is designed only there, in a
-  // block that takes a pair at once or completes a frame: a design in any
-  // other block would be replaced before a frame took it. (The tests'
-  // reference designs in every offline block.)
-  if (block.IsOffline() &&
-      (m_bDesignEveryOfflineBlock || !takesAfterFirstFrame(*engine) || CompletesFrame(*engine, n)) &&
-      !EnterIdleSideForOfflineBlock(idleSide, false)) {
-    // The idle side runs an update: it is waited for with the engine let
-    // go, since a rebuild holds the idle side while it waits for the flag.
-    busy.reset();
-    EnterIdleSideForOfflineBlock(idleSide, true);
-    busy.emplace(this);
-    engine = busy->Held() ? m_pEngine.get() : nullptr;
-    if (engine == nullptr) {
-      WriteSilence(outputs, n);
-      return;
+void AQVX2::TakeKernels(CQVX2KernelHandOver& handOver) noexcept {
+  const uint64_t settings = handOver.TakeNewest().nSettings;
+  if (m_nPostAwaited != 0 && settings >= m_nPostAwaited) m_nPostAwaited = 0;
+}
+
+void AQVX2::PostSettings() noexcept {
+  CPostedSettings& posted = m_PostedSettings.Writing();
+  posted.nSerial = ++m_nPostSerial;
+  // Cleared before the copy: a write from here on marks the design after.
+  m_KernelUpdate.ClearMark();
+  CopyCurrentValues(posted.values);
+  m_PostedSettings.Publish();
+  m_nPostAwaited = posted.nSerial;
+  m_KernelUpdate.Post();
+  WakeIdleWorkerNow();
+}
+
+void AQVX2::CarryOutKernelPlan(CQVX2Engine& engine, const CQVX2BlockPlan& plan, bool bIdleSideHeld) noexcept {
+  CQVX2KernelHandOver* handOver = engine.pKernelHandOver.get();
+  if (handOver == nullptr) return;
+  if (plan.bCompletePosted && bIdleSideHeld) CompleteFilterUpdate(true);
+  if (plan.bTakeFirst) TakeKernels(*handOver);
+  if (plan.eDesign == CQVX2BlockPlan::EDesign::kInline && bIdleSideHeld) CompleteFilterUpdate();
+  if (plan.eDesign == CQVX2BlockPlan::EDesign::kPost) PostSettings();
+  if (plan.bTakeAfterDesign) TakeKernels(*handOver);
+  // Whatever came of it, the posted design is no longer awaited.
+  if (plan.bCompletePosted) m_nPostAwaited = 0;
+}
+
+void AQVX2::WriteBypassed(CQVX2Engine& engine, float* const* inputs, float* const* outputs, int n) noexcept {
+  for (int c = 0; c < kChannels; ++c) {
+    CDelayFilter<float>* line = engine.pBypass[c].get();
+    if (line == nullptr) {
+      std::memset(outputs[c], 0, sizeof(float) * static_cast<size_t>(n));
+      continue;
     }
+    // The lines hold the input as it came; it is limited as it leaves.
+    for (int i = 0; i < n; ++i) outputs[c][i] = LimitInputSample(line->Step(inputs[c][i]));
   }
-  CQVX2KernelHandOver* handOver = engine->pKernelHandOver.get();
-  CBlockKernelTake take;
-  take.bAfterFirstFrame = takesAfterFirstFrame(*engine);
-  if (handOver && !take.bAfterFirstFrame) handOver->TakeNewest();
-  const CScopedValue<CBlockKernelTake*> blockTake(m_pBlockKernelTake, &take);
+}
 
-  // The bypass lines take every sample the filters take (also in place,
-  // before the filters overwrite the input), so that both stay aligned
-  // whichever blocks were skipped.
-  if (!bBypass)
-    for (int c = 0; c < kChannels; ++c)
-      if (CDelayFilter<float>* line = engine->pBypass[c].get()) line->PushBlock(inputs[c], n);
-
-  FftFilterWithCallBack<float>* floats[2] = {engine->pFloatFilter[0].get(), engine->pFloatFilter[1].get()};
-  FftFilterWithCallBack<double>* doubles[2] = {engine->pDoubleFilter[0].get(), engine->pDoubleFilter[1].get()};
-  const bool bRan = RunFilters(floats, *engine, inputs, outputs, n, bBypass) ||
-                    RunFilters(doubles, *engine, inputs, outputs, n, bBypass);
-
-  if (bBypass) {
-    for (int c = 0; c < kChannels; ++c) {
-      CDelayFilter<float>* line = engine->pBypass[c].get();
-      if (line == nullptr) {
-        std::memset(outputs[c], 0, sizeof(float) * static_cast<size_t>(n));
-        continue;
-      }
-      // The lines hold the input as it came; it is limited as it leaves.
-      for (int i = 0; i < n; ++i) outputs[c][i] = LimitInputSample(line->Step(inputs[c][i]));
-    }
-    FeedEditorMeter(outputs, n);
-    return;
-  }
-  if (!bRan) {
-    WriteSilence(outputs, n);
-    return;
-  }
-
+void AQVX2::ApplyTrims(float* const* outputs, int n) noexcept {
   const float gL = static_cast<float>(GetTrimGain(0));
   const float gR = static_cast<float>(GetTrimGain(1));
   float* left = outputs[0];
@@ -337,15 +305,67 @@ void AQVX2::processReplacing(float** inputs, float** outputs, VstInt32 sampleFra
     // A trim at 0 dB leaves every sample as it is.
     if (gL != 1.0f) ScaleInto(left, left, gL, n);
     if (gR != 1.0f) ScaleInto(right, right, gR, n);
-  } else {
-    // Left trim scales the mid signal, right trim the side signal.
-    const float mid = 0.5f * gL, side = 0.5f * gR;
-    for (int i = 0; i < n; ++i) {
-      const float m = (left[i] + right[i]) * mid;
-      const float s = (left[i] - right[i]) * side;
-      left[i] = m + s;
-      right[i] = m - s;
+    return;
+  }
+  // Left trim scales the mid signal, right trim the side signal.
+  const float mid = 0.5f * gL, side = 0.5f * gR;
+  for (int i = 0; i < n; ++i) {
+    const float m = (left[i] + right[i]) * mid;
+    const float s = (left[i] - right[i]) * side;
+    left[i] = m + s;
+    right[i] = m - s;
+  }
+}
+
+void AQVX2::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
+  ProcessBlock(inputs, outputs, sampleFrames, &Qvx2PlanBlock);
+}
+
+void AQVX2::ProcessBlock(float** inputs, float** outputs, int n, Qvx2BlockPlanner planner) noexcept {
+  XR_TRY
+  if (outputs == nullptr || outputs[0] == nullptr || outputs[1] == nullptr || n <= 0) return;
+  const CProcessCallScope block(this, n);
+  // A block that designs holds the idle side off to its end.
+  std::unique_lock<std::recursive_mutex> idleSide(m_IdleMutex, std::defer_lock);
+  // Read once: the whole block follows one reading.
+  const bool bBypass = Param(kQvx2Bypass)->load(std::memory_order_relaxed) != 0.0f;
+  std::optional<CAudioBusyTry> busy(std::in_place, this);
+  CQVX2Engine* engine = busy->Held() ? m_pEngine.get() : nullptr;
+  if (inputs == nullptr || inputs[0] == nullptr || inputs[1] == nullptr) engine = nullptr;
+  CQVX2BlockPlan plan;
+  if (engine != nullptr) {
+    // What the idle side handed over since the last block, before anything
+    // of this one: the dither type, a new stream.
+    if (m_bDitherPending.exchange(false)) {
+      for (auto& f : engine->pFloatFilter) InPlaceUpdateFFTSettings(f.get());
+      for (auto& f : engine->pDoubleFilter) InPlaceUpdateFFTSettings(f.get());
     }
+    if (block.StartsNewStream()) ClearStreams(*engine);
+    plan = planner(BlockFacts(*engine, block.IsOffline(), block.StartsNewStream(), n));
+    if (plan.HoldsIdleSide()) engine = HoldIdleSideForBlock(busy, idleSide);
+    if (engine != nullptr) CarryOutKernelPlan(*engine, plan, idleSide.owns_lock());
+  }
+  if (engine == nullptr) {
+    WriteSilence(outputs, n);
+    return;
+  }
+  // The bypass lines take every sample the filters take (also in place,
+  // before the filters overwrite the input), so that both stay aligned
+  // whichever blocks were skipped.
+  if (!bBypass)
+    for (int c = 0; c < kChannels; ++c)
+      if (CDelayFilter<float>* line = engine->pBypass[c].get()) line->PushBlock(inputs[c], n);
+  FftFilterWithCallBack<float>* floats[2] = {engine->pFloatFilter[0].get(), engine->pFloatFilter[1].get()};
+  FftFilterWithCallBack<double>* doubles[2] = {engine->pDoubleFilter[0].get(), engine->pDoubleFilter[1].get()};
+  const bool bRan = RunFilters(floats, *engine, inputs, outputs, n, bBypass, plan.bTakeAfterFirstFrame) ||
+                    RunFilters(doubles, *engine, inputs, outputs, n, bBypass, plan.bTakeAfterFirstFrame);
+  if (bBypass) {
+    WriteBypassed(*engine, inputs, outputs, n);
+  } else if (bRan) {
+    ApplyTrims(outputs, n);
+  } else {
+    WriteSilence(outputs, n);
+    return;
   }
   FeedEditorMeter(outputs, n);
   XR_CATCH_VOID

@@ -104,7 +104,9 @@ void AQVX2::ParameterChanged(int index) {
       break;
     case EQvx2Reaction::MarkIfChanged: break;
   }
-  if (DidParameterActuallyChange(index)) SetFiltersNeedUpdating();
+  // Automation (any thread served as an audio thread's) is designed with
+  // the frames; every other change as it happens.
+  if (DidParameterActuallyChange(index)) SetFiltersNeedUpdating(!IsAudioThread());
   XR_CATCH_VOID
 }
 

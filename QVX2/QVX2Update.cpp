@@ -3,16 +3,18 @@
 // model, its kernels and the hand-over of the committed pair, and runs it
 // from its idle hook (the host's idle, the editor's idle or the effect's idle
 // worker), from the quality-mode build, from the editor's idle and, when the
-// block is rendered offline, from the audio thread in a block that takes the
-// new pair (one that completes a frame or starts a stream); while an offline
-// render runs on another thread, only from its blocks.
+// block is rendered offline, from the audio thread in a block that designs
+// (QVX2BlockPlan.h says which); while an offline render runs on another
+// thread, only from its blocks. While real-time blocks run, the idle side
+// designs from the settings they post, once per frame, and from the
+// parameters as they stand only for the user's own changes.
 //
 // Every step runs under the effect base's m_IdleMutex, which also serialises
 // the quality-mode rebuilds, so the host's idle and the editor's idle task
 // may both call in. No step holds the audio thread off: the commit copies
 // both kernels into the engine's hand-over (QVX2KernelHandOver.h), which the
-// audio thread takes at the start of its next block, so no block waits for a
-// commit or is lost to one.
+// audio thread takes when its plan says, so no block waits for a commit or
+// is lost to one.
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -46,7 +48,12 @@ class AQVX2::CKernelUpdateClient final : public CQVX2KernelUpdate::CClient {
   explicit CKernelUpdateClient(AQVX2& fx) : m_Fx(fx) {}
 
   void RestartResponse() override { m_Fx.m_nResponseResume = 0; }
-  void UpdateCalcCache() override { m_Fx.UpdateFilterCalcCache(); }
+  void UpdateCalcCache(bool bPosted) override {
+    if (bPosted)
+      m_Fx.UpdateFilterCalcCacheFromPosted();
+    else
+      m_Fx.UpdateFilterCalcCache();
+  }
   bool ComputeResponseSlice(int bins) override { return m_Fx.UpdateCachedIdealisedResponse(bins); }
   CQVX2KernelUpdate::Kernel* KernelToDesign(int channel) override {
     CQVX2Engine* engine = m_Fx.m_pEngine.get();
@@ -64,7 +71,8 @@ class AQVX2::CKernelUpdateClient final : public CQVX2KernelUpdate::CClient {
     left.CommitSetup();
     right.CommitSetup();
     CQVX2Engine* engine = m_Fx.m_pEngine.get();
-    if (engine != nullptr && engine->pKernelHandOver) engine->pKernelHandOver->Publish(left, right);
+    if (engine != nullptr && engine->pKernelHandOver)
+      engine->pKernelHandOver->Publish(left, right, m_Fx.m_nDesignSettings);
   }
   bool IsWysiwyg() override { return m_Fx.m_bWysiwyg.load(); }
   void MarkCurveStale() override { m_Fx.MarkEditorCurveStale(); }
@@ -72,6 +80,12 @@ class AQVX2::CKernelUpdateClient final : public CQVX2KernelUpdate::CClient {
  private:
   AQVX2& m_Fx;
 };
+
+bool AQVX2::IsIdleWorkPending() {
+  if (IsOfflineRenderOnAnotherThread()) return false;
+  return m_KernelUpdate.IsPosted() || m_KernelUpdate.State() != CQVX2KernelUpdate::kIdle ||
+         (m_KernelUpdate.IsMarked() && MayDesignLive());
+}
 
 void AQVX2::fxIdleInner() {
   XR_TRY
@@ -91,15 +105,20 @@ void AQVX2::UpdateFilters([[maybe_unused]] bool bTakeAudioBusy) {
   // A caller that waited for the lock may find the update done meanwhile
   // (by an offline block): it designs the same kernels again for nothing.
   if (!m_KernelUpdate.IsPending()) return;
+  StepFilterUpdate(MayDesignLive());
+  XR_CATCH_VOID
+}
+
+void AQVX2::StepFilterUpdate(bool bMayStartLive) {
   CKernelUpdateClient client(*this);
   // Short steps inside a host's call: a host may hold its own lock around
   // the call, and its audio thread wait for it.
   m_KernelUpdate.Step(client,
-                      IsOnIdleWorker() ? CQVX2KernelUpdate::kSliceBudgetMs : CQVX2KernelUpdate::kHostCallBudgetMs);
-  XR_CATCH_VOID
+                      IsOnIdleWorker() ? CQVX2KernelUpdate::kSliceBudgetMs : CQVX2KernelUpdate::kHostCallBudgetMs,
+                      bMayStartLive);
 }
 
-void AQVX2::CompleteFilterUpdate() {
+void AQVX2::CompleteFilterUpdate(bool bPostedOnly) {
   XR_TRY
   std::unique_lock<std::recursive_mutex> serialise(m_IdleMutex, std::defer_lock);
   if (!Acquire(serialise)) return;
@@ -107,35 +126,35 @@ void AQVX2::CompleteFilterUpdate() {
   // Bounded: writes from other threads may mark the filters again at any
   // time, and a step that keeps failing must not hold the caller for ever.
   // Each call does at least one slice or design, so one update takes at most
-  // bins/1024 + 3 calls (its slices and two designs).
+  // bins/1024 + 3 calls (its slices and two designs), and three follow each
+  // other at most: one under way, one posted, one marked.
   const int bins = m_nResponseFftSize / 2 + 1;
-  const int maxCalls = 2 * (bins / CQVX2KernelUpdate::kSliceBins + 4);
+  const int maxCalls = 3 * (bins / CQVX2KernelUpdate::kSliceBins + 4);
   int completed = 0;
-  for (int calls = 0; calls < maxCalls && completed < 2; ++calls) {
-    if (!m_KernelUpdate.IsPending()) break;
+  for (int calls = 0; calls < maxCalls && completed < 3; ++calls) {
+    if (bPostedOnly ? !m_KernelUpdate.IsPostedPending() : !m_KernelUpdate.IsPending()) break;
     // While a refit writes the gains (further up on this very thread, or on
     // the user-interface thread) the update is left to the next idle call:
     // waiting here could never end in the first case.
     if (m_KernelUpdate.IsSuspended()) break;
-    UpdateFilters(false);
+    StepFilterUpdate(!bPostedOnly);
     if (m_KernelUpdate.State() == CQVX2KernelUpdate::kIdle) ++completed;
   }
   XR_CATCH_VOID
 }
 
-bool AQVX2::EnterIdleSideForOfflineBlock(std::unique_lock<std::recursive_mutex>& idleSide, bool bMayWait) {
+CQVX2Engine* AQVX2::HoldIdleSideForBlock(std::optional<CAudioBusyTry>& busy,
+                                         std::unique_lock<std::recursive_mutex>& idleSide) noexcept {
   XR_TRY
+  if (idleSide.try_lock()) return m_pEngine.get();
   // Waits only for an update to complete, and never when a host renders
   // from inside an editor event (the idle side may be waiting for that very
   // frame: a rebuild removes the views first) or in a forked child (the
   // holder may be a thread the child does not have).
-  if (!idleSide.try_lock()) {
-    const bool wait = m_KernelUpdate.IsPending() && !IsCalledBackFromEditorFrame() && !IsForkedChild();
-    if (!wait) return true;
-    if (!bMayWait) return false;
-    if (!TryLockFor(idleSide, kOfflineWaitLimit)) return true;
-  }
-  if (m_KernelUpdate.IsPending()) CompleteFilterUpdate();
-  return true;
-  XR_CATCH(true)
+  if (!m_KernelUpdate.IsPending() || IsCalledBackFromEditorFrame() || IsForkedChild()) return m_pEngine.get();
+  busy.reset();
+  TryLockFor(idleSide, kOfflineWaitLimit);
+  busy.emplace(this);
+  return busy->Held() ? m_pEngine.get() : nullptr;
+  XR_CATCH(nullptr)
 }

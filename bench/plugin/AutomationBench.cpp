@@ -14,8 +14,16 @@
 // The peer, Debian's LSP graphic equaliser (x32 stereo) in its FFT mode,
 // runs the same automation on three band gains and is measured alike.
 //
+// With --paced the "real time" render is played as a device plays it: each
+// block at its deadline (block k at k block lengths from the start), the
+// automation moved before it, and the bench prints, per mode, the processor
+// time of the whole process per second of audio for the offline render
+// (flat out) and for that play, their ratio, the blocks that ended after
+// the next one was due (late), and the samples (blocks) of the play that
+// differ from the offline render from the first second on.
+//
 //   automation_bench QVX2.so [PEER.so] [--seconds S] [--block N]
-//                    [--passes P] [--ratings 10,30,80] [--list]
+//                    [--passes P] [--ratings 10,30,80] [--paced] [--list]
 //
 // --list prints the parameters of each module and renders nothing.
 #include <algorithm>
@@ -42,6 +50,7 @@ struct Options {
   int passes = 3;
   std::vector<int> ratings;
   bool list = false;
+  bool paced = false;
 };
 
 // What one render sets up and moves: values written once after the start,
@@ -56,6 +65,8 @@ struct Render {
   double factor = 0.0;     // audio seconds per wall-clock second
   double cpuFactor = 0.0;  // ... per second of the process's processor time (all its threads)
   int latency = 0;         // frames, as reported when the render started
+  double cpuPerSecond = 0.0;  // the process's processor seconds per second of audio
+  int late = 0;               // paced: blocks that ended after the next one was due
 };
 
 double ProcessSeconds() {
@@ -79,7 +90,7 @@ float Triangle(long long frame, int i) {
 }
 
 Render RenderOnce(const std::string& path, const Setup& setup, VstInt32 level, const std::vector<float>& inL,
-                  const std::vector<float>& inR, int block) {
+                  const std::vector<float>& inR, int block, bool paced = false) {
   Render r;
   const size_t frames = inL.size() / static_cast<size_t>(block) * static_cast<size_t>(block);
   r.left.assign(frames, 0.0f);
@@ -102,7 +113,12 @@ Render RenderOnce(const std::string& path, const Setup& setup, VstInt32 level, c
     std::vector<float> outL(static_cast<size_t>(block)), outR(outL), bufL(outL), bufR(outL);
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = ProcessSeconds();
+    const auto due = [&](size_t pos) {
+      return start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(static_cast<double>(pos) / kRate));
+    };
     for (size_t pos = 0; pos < frames; pos += static_cast<size_t>(block)) {
+      if (paced) std::this_thread::sleep_until(due(pos));
       for (size_t i = 0; i < setup.moved.size(); ++i)
         host.SetParameter(setup.moved[i], Triangle(static_cast<long long>(pos), static_cast<int>(i)));
       std::copy_n(inL.begin() + static_cast<std::ptrdiff_t>(pos), block, bufL.begin());
@@ -112,10 +128,13 @@ Render RenderOnce(const std::string& path, const Setup& setup, VstInt32 level, c
       host.Process(in, out, block);
       std::copy_n(outL.begin(), block, r.left.begin() + static_cast<std::ptrdiff_t>(pos));
       std::copy_n(outR.begin(), block, r.right.begin() + static_cast<std::ptrdiff_t>(pos));
+      if (paced && std::chrono::steady_clock::now() > due(pos + static_cast<size_t>(block))) ++r.late;
     }
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = ProcessSeconds() - cpuStart;
     r.factor = static_cast<double>(frames) / kRate / elapsed;
-    r.cpuFactor = static_cast<double>(frames) / kRate / (ProcessSeconds() - cpuStart);
+    r.cpuFactor = static_cast<double>(frames) / kRate / cpu;
+    r.cpuPerSecond = cpu / (static_cast<double>(frames) / kRate);
   });
   audio.join();
   host.Close();
@@ -135,8 +154,41 @@ std::pair<long long, long long> Differences(const Render& a, const Render& b, si
   return {samples, blocks};
 }
 
+// The first second of the bounce on, its latency compensated, in whole
+// blocks.
+size_t FirstSecondOn(const Render& r, int block) {
+  const size_t start = static_cast<size_t>(kRate) + static_cast<size_t>(std::max(r.latency, 0));
+  return (start + static_cast<size_t>(block) - 1) / static_cast<size_t>(block) * static_cast<size_t>(block);
+}
+
+void MeasurePaced(const char* name, const std::string& path, const Setup& setup, const Options& o,
+                  const std::vector<float>& inL, const std::vector<float>& inR) {
+  double offline = 1e9, play = 1e9;
+  int late = 0;
+  Render first[2];
+  for (int p = 0; p < o.passes; ++p) {
+    Render off = RenderOnce(path, setup, kVstProcessLevelOffline, inL, inR, o.block);
+    Render rt = RenderOnce(path, setup, kVstProcessLevelRealtime, inL, inR, o.block, true);
+    offline = std::min(offline, off.cpuPerSecond);
+    play = std::min(play, rt.cpuPerSecond);
+    late = std::max(late, rt.late);
+    if (p == 0) {
+      first[0] = std::move(off);
+      first[1] = std::move(rt);
+    }
+  }
+  const auto vsOffline = Differences(first[1], first[0], FirstSecondOn(first[0], o.block), o.block);
+  std::printf("%-12s %10.4f %10.4f %7.1f %6d   %lld (%lld)\n", name, offline, play, play / offline, late,
+              vsOffline.first, vsOffline.second);
+  std::fflush(stdout);
+}
+
 void Measure(const char* name, const std::string& path, const Setup& setup, const Options& o,
              const std::vector<float>& inL, const std::vector<float>& inR) {
+  if (o.paced) {
+    MeasurePaced(name, path, setup, o, inL, inR);
+    return;
+  }
   double offline = 0.0, realtime = 0.0, offlineCpu = 0.0, realtimeCpu = 0.0;
   Render first[2], second;
   for (int p = 0; p < o.passes; ++p) {
@@ -154,11 +206,7 @@ void Measure(const char* name, const std::string& path, const Setup& setup, cons
     }
   }
   if (o.passes < 2) second = RenderOnce(path, setup, kVstProcessLevelRealtime, inL, inR, o.block);
-  // The first second of the bounce on, its latency compensated, in whole
-  // blocks.
-  const size_t start = static_cast<size_t>(kRate) + static_cast<size_t>(std::max(first[0].latency, 0));
-  const size_t from =
-      (start + static_cast<size_t>(o.block) - 1) / static_cast<size_t>(o.block) * static_cast<size_t>(o.block);
+  const size_t from = FirstSecondOn(first[0], o.block);
   const auto each = Differences(first[1], second, from, o.block);
   const auto vsOffline = Differences(first[1], first[0], from, o.block);
   const auto vsOffline2 = Differences(second, first[0], from, o.block);
@@ -204,6 +252,8 @@ int main(int argc, char** argv) {
         while (*s != '\0' && *s != ',') ++s;
         if (*s == ',') ++s;
       }
+    } else if (a == "--paced") {
+      o.paced = true;
     } else if (a == "--list") {
       o.list = true;
     } else if (o.module.empty() && a[0] != '-') {
@@ -218,7 +268,7 @@ int main(int argc, char** argv) {
   if (o.module.empty() || o.block < 1 || o.seconds * kRate < o.block || o.passes < 1) {
     std::fprintf(stderr,
                  "usage: automation_bench QVX2.so [PEER.so] [--seconds S] [--block N] [--passes P] "
-                 "[--ratings 10,30,80] [--list]\n");
+                 "[--ratings 10,30,80] [--paced] [--list]\n");
     return 2;
   }
   if (o.list) {
@@ -236,8 +286,12 @@ int main(int argc, char** argv) {
   }
   std::printf("%.0f s of noise at %d Hz in blocks of %d, gains moving every block; best of %d passes\n", o.seconds,
               kRate, o.block, o.passes);
-  std::printf("%-12s %15s %15s   %s\n", "mode", "offline (cpu)", "\"rt\" (cpu)",
-              "after 1 s, samples (blocks) differing: the \"rt\" renders, each against offline");
+  if (o.paced)
+    std::printf("%-12s %10s %10s %7s %6s   %s\n", "mode", "offline", "play", "ratio", "late",
+                "(processor s per audio s) after 1 s, samples (blocks) of the play differing from offline");
+  else
+    std::printf("%-12s %15s %15s   %s\n", "mode", "offline (cpu)", "\"rt\" (cpu)",
+                "after 1 s, samples (blocks) differing: the \"rt\" renders, each against offline");
 
   PluginHost probe;
   if (!probe.Load(o.module)) {

@@ -46,7 +46,7 @@ class Client : public CQVX2KernelUpdate::CClient {
     m_Log += 'R';
     m_nDone = 0;
   }
-  void UpdateCalcCache() override { m_Log += 'C'; }
+  void UpdateCalcCache(bool) override { m_Log += 'C'; }
   bool ComputeResponseSlice(int bins) override {
     EXPECT_EQ(bins, CQVX2KernelUpdate::kSliceBins);
     m_Log += 's';

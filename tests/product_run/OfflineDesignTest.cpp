@@ -6,6 +6,14 @@
 // host declaring the render offline. The output is the same sample for
 // sample, and the render commits a design per frame at most where the
 // reference commits one per block that changed a gain.
+//
+// Real-time play of the same automation, its blocks completing a frame at
+// most, posts the settings of each block that completes one for the idle
+// side, whose design a later block takes: where every design is ready
+// before the next frame completes (the test's idle side serves each post
+// before the next block), it renders as the offline render does, sample for
+// sample, also when the host turns to offline rendering midway or back, with
+// a design per frame at most.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,11 +37,21 @@ constexpr int kMovedGains = 6;
 constexpr int kMovesEveryBlockFrom = 512;
 constexpr size_t kNearHopEnd = 256;
 
-struct OfflineHost {
-  OfflineHost() { ProcessLevel() = kVstProcessLevelOffline; }
-  ~OfflineHost() { ProcessLevel() = kVstProcessLevelRealtime; }
-  OfflineHost(const OfflineHost&) = delete;
-  OfflineHost& operator=(const OfflineHost&) = delete;
+// How the host renders: offline throughout, in real time throughout, or
+// turning from one to the other halfway.
+enum class Play { kOffline, kRealTime, kRealTimeThenOffline, kOfflineThenRealTime };
+
+// Restores the host's answer of real time.
+struct HostLevel {
+  HostLevel() = default;
+  ~HostLevel() { ProcessLevel() = kVstProcessLevelRealtime; }
+  HostLevel(const HostLevel&) = delete;
+  HostLevel& operator=(const HostLevel&) = delete;
+  static void Set(Play play, bool bSecondHalf) {
+    const bool offline = play == Play::kOffline || (play == Play::kRealTimeThenOffline && bSecondHalf) ||
+                         (play == Play::kOfflineThenRealTime && !bSecondHalf);
+    ProcessLevel() = offline ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
+  }
 };
 
 struct Mode {
@@ -82,10 +100,10 @@ float Gain(int i, size_t pos, size_t hop, size_t step) {
 }
 
 Render RenderMoving(const Mode& mode, const Stereo& input, const std::vector<int>& blocks, bool bReference,
-                    bool bMove) {
+                    bool bMove, Play play = Play::kOffline) {
   RunQvx2 fx(mode.info.nRating);
   fx.SetMode(mode.info.nRating, mode.bDouble);
-  if (bReference) fx.DesignBeforeEveryOfflineBlock();
+  if (bReference) fx.PlanBlocksWith(&Qvx2PlanDesignEveryOfflineBlock);
   const size_t hop = static_cast<size_t>(mode.info.nFftSize - mode.info.nKernelSize);
   // Mid-hop, far from a hop's end in the longer modes.
   const size_t step = 3 * hop / 2;
@@ -95,9 +113,18 @@ Render RenderMoving(const Mode& mode, const Stereo& input, const std::vector<int
   Render r;
   float last[kMovedGains] = {};
   const unsigned before = fx.PairsPublished();
-  const OfflineHost offline;
+  const HostLevel level;
+  bool turned = false;
   r.out = Stream(fx, input, blocks, false, [&](size_t b) {
     const size_t pos = starts[b];
+    // The host turns right after a block that completed a frame (one that
+    // posted its settings, in real time), from the middle on.
+    const bool turns = !turned && b > 0 && pos >= input.Size() / 2 && starts[b - 1] / hop != pos / hop;
+    turned = turned || turns;
+    // The idle side keeps up: what the last block posted is designed now;
+    // but where the host turns to offline rendering, the block has it done.
+    if (!(turns && play == Play::kRealTimeThenOffline)) fx.FinishPostedDesign();
+    HostLevel::Set(play, turned);
     const size_t toHopEnd = std::min(pos % hop, hop - pos % hop);
     const bool moves = b == 0 || (bMove && (blocks[b % blocks.size()] >= kMovesEveryBlockFrom ||
                                             toHopEnd <= kNearHopEnd || (pos >= step && starts[b - 1] < step)));
@@ -110,6 +137,9 @@ Render RenderMoving(const Mode& mode, const Stereo& input, const std::vector<int
       fx.setParameter(2 * kMovedBands[i / 2] + i % 2, v);
     }
     r.changedBlocks += changed ? 1 : 0;
+    // The stream starts on kernels of its first settings, as a host's idle
+    // leaves them before it plays.
+    if (b == 0) fx.FinishUpdate();
   });
   r.designs = fx.PairsPublished() - before;
   return r;
@@ -152,6 +182,26 @@ EDITION_TEST_P(OFFLINE_DESIGN_SUITE, MovingGainsRenderAsWhenDesignedBeforeEveryB
   const Render held = RenderMoving(mode, input, blocks, false, false);
   EXPECT_GT(CountDiffering(held.out, RenderMoving(mode, input, blocks, false, true).out, 2 * static_cast<size_t>(hop)),
             static_cast<size_t>(hop));
+}
+
+EDITION_TEST_P(OFFLINE_DESIGN_SUITE, RealTimePlayRendersAsOfflineWhereItsDesignsKeepUp) {
+  const Mode& mode = GetParam();
+  const int hop = mode.info.nFftSize - mode.info.nKernelSize;
+  const int frames = std::max(4 * hop, 2 * 8192 + hop);
+  const Stereo input = Noise(frames, static_cast<uint32_t>(mode.info.nRating) + 1);
+  for (int size : {100, 512, 0}) {
+    SCOPED_TRACE(size > 0 ? "blocks of " + std::to_string(size) : std::string("random blocks"));
+    // Each block completes a frame at most.
+    std::vector<int> blocks = Schedule(size, frames);
+    for (int& n : blocks) n = std::min(n, hop);
+    const Render offline = RenderMoving(mode, input, blocks, false, true, Play::kOffline);
+    for (Play play : {Play::kRealTime, Play::kRealTimeThenOffline, Play::kOfflineThenRealTime}) {
+      SCOPED_TRACE("play " + std::to_string(static_cast<int>(play)));
+      const Render r = RenderMoving(mode, input, blocks, false, true, play);
+      EXPECT_EQ(CountDiffering(r.out, offline.out), 0u);
+      EXPECT_LE(r.designs, static_cast<unsigned>(frames / hop + 2)) << "a design per frame at most";
+    }
+  }
 }
 
 EDITION_INSTANTIATE_TEST_SUITE_P(EveryMode, OFFLINE_DESIGN_SUITE, testing::ValuesIn(EditionModes()),

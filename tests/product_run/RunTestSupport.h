@@ -59,13 +59,18 @@ class RunQvx2 : public AQVX2 {
   void SetMode(int rating, bool bDouble);
   // Runs the idle-side update to its end, as idle calls would.
   void FinishUpdate() { CompleteFilterUpdate(); }
+  // Designs what real-time blocks posted, as the idle worker does.
+  void FinishPostedDesign() { CompleteFilterUpdate(true); }
   // Every band gain of both channels (0.5 is 0 dB).
   void SetAllGains(float value);
 
   CQVX2Engine* Engine() { return m_pEngine.get(); }
-  // Every offline block completes a pending update first, as the reference
-  // for blocks that design only where they take a pair.
-  void DesignBeforeEveryOfflineBlock() { SetDesignBeforeEveryOfflineBlockForTesting(true); }
+  // Plans every block with `planner` (the rule by default), for a reference
+  // render that plans otherwise.
+  void PlanBlocksWith(Qvx2BlockPlanner planner) { m_Planner = planner; }
+  void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override {
+    ProcessBlock(inputs, outputs, sampleFrames, m_Planner);
+  }
   // Designs committed since the engine was built.
   unsigned PairsPublished() { return m_pEngine->pKernelHandOver->PublishedCount(); }
   int HostLatency() { return getAeffect()->initialDelay; }
@@ -101,6 +106,9 @@ class RunQvx2 : public AQVX2 {
     f();
   }
   const double* Response(int channel) const { return m_pfResponse[channel].get(); }
+
+ private:
+  Qvx2BlockPlanner m_Planner = &Qvx2PlanBlock;
 };
 
 struct Stereo {
