@@ -161,6 +161,48 @@ TEST(IdleWorkerThreadTest, APlayAfterAStopStartsFromSilenceWithoutAnyIdle) {
   }
 }
 
+// Real-time play at its deadlines with six band gains moved before every
+// block, the editor closed and no host idle: the worker designs a pair per
+// frame at most while the automation moves (where it used to design as fast
+// as it could), and the settings the automation stopped at are designed.
+TEST(IdleWorkerThreadTest, RealTimeAutomationIsDesignedOncePerFrameUpToTheSettingsItStopsAt) {
+  fxtest::Watchdog watchdog(std::chrono::seconds(120));
+  runtest::TransportPlaying() = true;
+  constexpr int kBlock = 256;
+  constexpr int kMovingBlocks = 280, kStillBlocks = 100;  // about 1.5 s and 0.5 s
+  for (const runtest::ModeInfo& mode : {runtest::kModes[2], runtest::kModes[7]}) {
+    runtest::RunQvx2& fx = *new runtest::RunQvx2(mode.nRating);
+    fx.SetPaceClock(&CRenderJudge::MonotonicMicroseconds);
+    fx.Open();
+    const std::unique_ptr<AEffect, void (*)(AEffect*)> close(
+        fx.getAeffect(), [](AEffect* e) { e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f); });
+    const unsigned before = fx.PairsPublished();
+    unsigned atStop = 0;
+    const runtest::Stereo in = runtest::Noise((kMovingBlocks + kStillBlocks) * kBlock, 5);
+    std::thread audio([&] {
+      const auto start = std::chrono::steady_clock::now();
+      runtest::Stream(fx, in, {kBlock}, false, [&](size_t b) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<int64_t>(b) * kBlock * 1000000 /
+                                                                        static_cast<int64_t>(runtest::kRate)));
+        if (b == kMovingBlocks) atStop = fx.PairsPublished();
+        if (b >= kMovingBlocks) return;
+        const float gain = 0.5f + 0.3f * static_cast<float>(b % 50) / 50.0f;
+        for (int g = 0; g < 6; ++g) fx.setParameter(2 * (20 + 20 * (g / 2)) + g % 2, gain + 0.01f * g);
+      });
+    });
+    audio.join();
+    const unsigned frames = kMovingBlocks * kBlock / static_cast<unsigned>(mode.nFftSize - mode.nKernelSize);
+    EXPECT_LE(atStop - before, frames + 2) << mode.pszName << ": a design per frame at most";
+    EXPECT_GE(atStop - before, frames / 2) << mode.pszName << ": the automation was designed";
+    // The settings it stopped at were posted by the next frame's block and
+    // designed (before the stop was read, or after it).
+    EXPECT_FALSE(fx.FiltersMarked()) << mode.pszName << ": the settings it stopped at";
+    EXPECT_TRUE(IdleWorkDone(&fx)) << mode.pszName;
+    EXPECT_LE(fx.PairsPublished() - atStop, 2u) << mode.pszName;
+  }
+  runtest::TransportPlaying() = false;
+}
+
 // Not under ThreadSanitizer, which ends a forked child that starts a thread
 // (the child's requests start the inherited effect's worker).
 TEST(IdleWorkerForkTest, AChildForkedWhileTheWorkerIsBusyCanUseTheEffect) {
