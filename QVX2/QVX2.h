@@ -79,7 +79,7 @@ class AQVX2 : public XREffect {
   void setProgram(VstInt32 program) override;
 
   // Equalises one stereo block (see QVX2Process.cpp). [audio thread]
-  void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+  void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) noexcept override;
 
   // --- framework hooks ----------------------------------------------------
   void Init() override;
@@ -199,10 +199,11 @@ class AQVX2 : public XREffect {
   // The audio thread touches it only while it holds m_AudioBusy, which the
   // idle side holds only to replace the engine (a rebuild, teardown): a block
   // that finds the flag held is output as silence. Every other change
-  // reaches the audio thread at the start of a block, without a wait and
-  // without a block lost: the committed kernel pair through the engine's
-  // hand-over, a clear of the filters and bypass lines as a request
-  // (ClearAllFFTFilters), the dither type as a flag. Every idle-side filter
+  // reaches the audio thread without a wait and without a block lost: the
+  // committed kernel pair through the engine's hand-over, taken where the
+  // block plan says (QVX2BlockPlan.h, which also says where a block designs
+  // or posts its settings), a clear of the filters and bypass lines as a
+  // request (ClearAllFFTFilters), the dither type as a flag. Every idle-side filter
   // update and rebuild is serialised by the effect base's m_IdleMutex (the
   // band-type refit, which runs in an editor event, suspends the kernel
   // update instead). All locks in one order: docs/synchronisation.md.

@@ -317,7 +317,7 @@ void AQVX2::ApplyTrims(float* const* outputs, int n) noexcept {
   }
 }
 
-void AQVX2::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
+void AQVX2::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) noexcept {
   ProcessBlock(inputs, outputs, sampleFrames, &Qvx2PlanBlock);
 }
 

@@ -68,7 +68,7 @@ class RunQvx2 : public AQVX2 {
   // Plans every block with `planner` (the rule by default), for a reference
   // render that plans otherwise.
   void PlanBlocksWith(Qvx2BlockPlanner planner) { m_Planner = planner; }
-  void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override {
+  void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) noexcept override {
     ProcessBlock(inputs, outputs, sampleFrames, m_Planner);
   }
   // Designs committed since the engine was built.
