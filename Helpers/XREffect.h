@@ -509,7 +509,7 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
   void DeferHostAutomation(int index);
   void FlushDeferredHostCalls();
   // The share of a host request (not the idle's): the above and the poll.
-  void RunHostThreadWork();
+  void RunHostThreadWork(bool bQualityWritten = false);
   // A request on one of the host's own threads: not an audio thread, the
   // worker, nor a request made from inside a call the effect made.
   bool IsHostThreadRequest();

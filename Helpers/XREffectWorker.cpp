@@ -103,7 +103,7 @@ void XREffect::RunHostThreadWorkForQualitySetting(int index) {
     return;
   if (index == GetQualityRatingParamNum() || index == GetBitDepthParamNum() || index == GetReportLatencyParamNum() ||
       index == GetOfflineRenderParamNum())
-    RunHostThreadWork();
+    RunHostThreadWork(true);
 }
 
 int XREffect::RunIdleWorkerPass() {
@@ -184,13 +184,20 @@ void XREffect::FlushDeferredHostCalls() {
   if (m_bHostIOChangePending.exchange(false)) NotifyHostOfIOChange();
 }
 
-void XREffect::RunHostThreadWork() {
+void XREffect::RunHostThreadWork(bool bQualityWritten) {
   if (!m_bInitialised.load() || m_bInHostThreadWork.exchange(true)) return;
-  xr_detail::ScopeExit leave([this] { m_bInHostThreadWork.store(false); });
+  xr_detail::ScopeExit leave([this] {
+    // Also what the worker left while this thread looked: a quality change
+    // it applied first, its I/O change flagged for a host thread.
+    FlushDeferredHostCalls();
+    m_bInHostThreadWork.store(false);
+  });
   FlushDeferredHostCalls();
   const uint32_t now = GetTickCount();
   MaybePollLinkedSettings(now);
-  if (!IsQualityWorkPending()) return;
+  // After a quality write the idle side is taken even when nothing waits: the
+  // worker may be applying it, and its I/O change is this thread's to send.
+  if (!IsQualityWorkPending() && !bQualityWritten) return;
   // Audio runs: the worker applies it once audio has stopped, should no
   // host thread come first.
   if (!IsAudioStopped()) return WakeIdleWorkerNow();
