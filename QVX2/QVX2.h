@@ -120,7 +120,8 @@ class AQVX2 : public XREffect {
     m_KernelUpdate.Mark(bNow);
     WakeIdleWorker();
   }
-  bool GetFiltersNeedUpdating() const { return m_KernelUpdate.IsMarked(); }
+  // Marked, or posted by a real-time block and not yet begun.
+  bool GetFiltersNeedUpdating() const { return m_KernelUpdate.IsMarked() || m_KernelUpdate.IsPosted(); }
   // True while a band-type refit writes the gains: updates must wait.
   bool IsRefitSuspended() const { return m_KernelUpdate.IsSuspended(); }
 
