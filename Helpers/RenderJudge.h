@@ -15,10 +15,12 @@
 //    c. Otherwise real time, unless the blocks come faster than
 //       kRealTimeBound times real time: a render is found once its audio
 //       leads that pace by more than the longest burst a real-time host
-//       delivers at once (kBurstSeconds) and a block. The lead grows by
-//       (1 - kRealTimeBound / speed) of each audio second, so the find takes
-//       about 0.55 s of audio flat out, 1.5 s at three times real time, 2.5 s
-//       at two and a half and 10.5 s at 2.1. Once found it stays offline
+//       delivers at once (kBurstSeconds) and a block. The first block leads
+//       whole and the lead grows by (1 - kRealTimeBound / speed) of each
+//       audio second after it, so the find takes kBurstSeconds /
+//       (1 - kRealTimeBound / speed) of audio, and up to a block more: about
+//       0.55 s flat out, 1.5 s at three times real time, 2.5 s at two and a
+//       half and 10.5 s at 2.1. Once found it stays offline
 //       until its blocks have come at real-time pace for kReleaseSeconds of
 //       wall time: their audio never gained more than a burst and a block on
 //       the wall clock, and caught up with it within the last burst's time
@@ -37,8 +39,10 @@
 //    time whatever share of their audio time they take. Wall time between
 //    blocks counts for no more than a burst's gap (kBurstSeconds and a
 //    block): a pause is no real-time pace. The host's declared-offline
-//    blocks are paced too (their pace only decides their jumps, below); the
-//    pace starts again whenever the host's word changes.
+//    blocks are paced too (their pace only decides their jumps, below). The
+//    pace starts again whenever the host's word changes between "offline"
+//    and anything else, and at every block that "Offline Render" or the
+//    user-interface thread decides.
 //
 // 2. Whether the stream starts afresh (the filters and bypass lines are
 //    cleared before the block). Always at a boundary the host makes: the

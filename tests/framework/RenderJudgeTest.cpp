@@ -295,7 +295,7 @@ constexpr Transport kPlaying = Transport::kPlaying, kStopped = Transport::kStopp
 
 }  // namespace
 
-TEST(RenderJudgeTest, EveryHostLayoutGetsItsRenderModeAndItsNewStreams) {
+TEST(RenderJudgeTest, EveryHostLayoutOnItsThreadsGetsItsRenderModeAndItsNewStreams) {
   const double b256 = 256 / kRate, b512 = 512 / kRate;
   const Scenario scenarios[] = {
       // Exports and bounces the host declares, idled meanwhile.
