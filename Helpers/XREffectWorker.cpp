@@ -78,6 +78,12 @@ VstIntPtr XREffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value,
   // tearing down may have taken down what would answer (its engine).
   const bool suspendOrClose = opcode == effMainsChanged && value == 0;
   if (hostThread && opcode != effIdle && !suspendOrClose) RunHostThreadWork();
+  // What the worker left goes to the host on any thread it calls on outside
+  // processing, also one that never idles the effect while another opened
+  // it (a host's GUI thread beside its loader): never an audio thread, not
+  // even between its blocks.
+  if (!hostThread && !suspendOrClose && opcode != effProcessEvents && IsOutsideProcessingRequest())
+    FlushDeferredHostCalls();
   const VstIntPtr answer = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
   if (hostThread && (opcode == effOpen || (opcode == effMainsChanged && value != 0))) {
     m_IdleWorker.Start();
@@ -87,6 +93,10 @@ VstIntPtr XREffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value,
   }
   return answer;
   XR_CATCH(0)
+}
+
+bool XREffect::IsOutsideProcessingRequest() {
+  return !IsAudioThread() && !m_Judge.IsLastBlockThread() && !isInsideHostCall() && !IsOnIdleWorker();
 }
 
 bool XREffect::IsHostThreadRequest() {

@@ -319,8 +319,8 @@ TEST(IdleWorkerThreadTest, AHostThatSetsTheRateLastAndRendersAtOnceRendersAsOneT
 // in that mode renders, the host hears no echo of its own write, and nothing
 // calls into the host from inside its suspend or close, where a clamped
 // value typed in before the quit waits for it. The worker makes no host
-// call: the host's next request on its user-interface thread hears of the
-// latency.
+// call: the host's next request outside processing (on its user-interface
+// thread, or beside a loader on its GUI thread) hears of the latency.
 TEST(IdleWorkerThreadTest, ASavedModeReachesTheSoundWhateverThreadTheHostRestoresItOn) {
   enum Layout { kRestoredOnAudio, kLoaderThenSilentGui, kGenericControlWhilePlaying };
   const struct {
@@ -454,8 +454,9 @@ TEST(IdleWorkerThreadTest, ASavedModeReachesTheSoundWhateverThreadTheHostRestore
     EXPECT_EQ(echoes, 0) << "the host's own write echoed";
     EXPECT_EQ(ioChanges, 0) << "told without a request of the host's";
     EXPECT_EQ(host.CallsFromOtherThreads(), 0) << "the effect's own thread called the host";
-    if (row.layout != kLoaderThenSilentGui) {
-      // The next request of the host's user-interface thread hears of both.
+    {
+      // The next request of the host's user-interface thread (or, beside a
+      // loader, of its GUI thread) hears of both.
       host.Dispatch(effGetProgram);
       std::vector<std::pair<VstInt32, VstInt32>> told;
       const std::vector<HostCall> after = host.Log();
