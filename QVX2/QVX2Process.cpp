@@ -61,8 +61,8 @@
 //     refits here. Automation here calls nothing in the host.
 // The call marks its thread for its duration and has the block judged
 // (CProcessCallScope, Helpers/RenderJudge.h); the mark is a thread-local of
-// the initial-exec model, which never allocates, and the judgement only
-// atomics.
+// the initial-exec model, and the judgement plain state and atomics: neither
+// allocates nor waits.
 #include <algorithm>
 #include <cstring>
 #include <optional>
