@@ -16,6 +16,8 @@
 // state, nor use the editor's window or its connection. WaitEvent with a
 // timeout returns within it (give or take one pass over the events that
 // came), so that the thread can look for a request to stop between waits.
+// At the process's exit an X11 session reports kCancel once Xlib's
+// finaliser is near (platform/X11ExitGate.h).
 #pragma once
 
 #include <memory>

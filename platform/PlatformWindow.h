@@ -11,7 +11,8 @@
 // The X11 window opens a display connection of its own, so the host's
 // connection and other editors' connections are never touched, and since
 // every call on it is serialised by the owner's lock, Xlib needs no thread
-// initialisation.
+// initialisation. At the process's exit the X11 window does nothing more
+// once Xlib's finaliser is near (platform/X11ExitGate.h).
 #pragma once
 
 #include <memory>

@@ -14,6 +14,7 @@
 
 #include "platform/CairoHandles.h"
 #include "platform/X11ErrorTrap.h"
+#include "platform/X11ExitGate.h"
 #include "platform/X11Handles.h"
 #include "platform/X11Input.h"
 #include "platform/X11MotionBurst.h"
@@ -139,13 +140,23 @@ class CX11Popup final : public CPlatformPopup {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     Display* display = m_pDisplay.get();
     for (;;) {
-      TryGrabs();
-      while (m_Pending.empty() && XPending(display) > 0) {
-        XEvent xevent;
-        XNextEvent(display, &xevent);
-        Translate(xevent);
+      {
+        // A pass for each look, none for the wait (X11ExitGate.h); once
+        // the gate has closed, the menus give way.
+        const CX11Pass pass;
+        if (!pass) {
+          event = PopupEvent{};
+          event.type = EPopupEvent::kCancel;
+          return true;
+        }
+        TryGrabs();
+        while (m_Pending.empty() && XPending(display) > 0) {
+          XEvent xevent;
+          XNextEvent(display, &xevent);
+          Translate(xevent);
+        }
+        if (m_Pending.empty() && !m_bPointerGrabbed) PollPointer();
       }
-      if (m_Pending.empty() && !m_bPointerGrabbed) PollPointer();
       if (!m_Pending.empty()) {
         event = m_Pending.front();
         m_Pending.pop_front();
@@ -341,8 +352,10 @@ class CX11Popup final : public CPlatformPopup {
 }  // namespace
 
 std::unique_ptr<CPlatformPopup> CreateX11Popup(void* hostWindow) {
+  const CX11Pass pass;
+  if (!pass) return nullptr;
   X11ConnectionPtr display = X11OpenConnection();
   if (!display) return nullptr;
   const Window host = static_cast<Window>(reinterpret_cast<uintptr_t>(hostWindow));
-  return std::make_unique<CX11Popup>(std::move(display), host);
+  return X11GatedPopup(std::make_unique<CX11Popup>(std::move(display), host));
 }

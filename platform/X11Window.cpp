@@ -17,6 +17,7 @@
 #include "platform/X11Clipboard.h"
 #include "platform/X11Dnd.h"
 #include "platform/X11ErrorTrap.h"
+#include "platform/X11ExitGate.h"
 #include "platform/X11Focus.h"
 #include "platform/X11Input.h"
 #include "platform/X11MotionBurst.h"
@@ -100,8 +101,13 @@ class CX11Window final : public CPlatformWindow {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
-      if (NextEvent(event)) return true;
-      if (m_bDestroyed) return false;
+      {
+        // A pass for each look, none for the wait (X11ExitGate.h).
+        const CX11Pass pass;
+        if (!pass) return false;
+        if (NextEvent(event)) return true;
+        if (m_bDestroyed) return false;
+      }
       int waitMs = -1;
       if (timeoutMs >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -465,6 +471,8 @@ class CX11Window final : public CPlatformWindow {
 
 std::unique_ptr<CPlatformWindow> CreateX11Window(void* parent, int width, int height) {
   if (!parent || width <= 0 || height <= 0) return nullptr;
+  const CX11Pass pass;
+  if (!pass) return nullptr;
   X11ConnectionPtr display = X11OpenConnection();
   if (!display) return nullptr;
   const Window parentWindow = static_cast<Window>(reinterpret_cast<uintptr_t>(parent));
@@ -484,5 +492,5 @@ std::unique_ptr<CPlatformWindow> CreateX11Window(void* parent, int width, int he
     }
     XMapWindow(display.get(), window);
   }
-  return std::make_unique<CX11Window>(std::move(display), parentWindow, window, attributes);
+  return X11GatedWindow(std::make_unique<CX11Window>(std::move(display), parentWindow, window, attributes));
 }

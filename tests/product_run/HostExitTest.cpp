@@ -1,11 +1,12 @@
 // Hosts that end the process with effects still open: returning from main
 // or calling exit with one and with eight instances open while their idle
-// workers design kernels and audio plays, and a host whose X server goes
-// away with an editor open, so that Xlib's fatal I/O handler exits the
-// process from whichever thread meets the closed connection first; and a
-// host that takes its engine down before it suspends and closes its
-// instances, after a quality value typed in on its audio thread: its
-// handler faults at any call made inside them. Every
+// workers design kernels and audio plays, a host whose X server goes away
+// with an editor open, so that Xlib's fatal I/O handler exits the process
+// from whichever thread meets the closed connection first, hosts that exit
+// with editors open while Xlib's finaliser is held up, and a host that
+// takes its engine down before it suspends and closes its instances, after
+// a quality value typed in on its audio thread: its handler faults at any
+// call made inside them. Every
 // run is a child process (qvx_exiting_host) that must end by exiting, never
 // by a signal, and, in the sanitizer build, without a report.
 //
@@ -210,26 +211,88 @@ TEST(HostExitTest, ExitWithInstancesOpenWhileWorkersDesignEndsCleanly) {
   }
 }
 
+// One run of the host with editors open, on `shared` or on a server of the
+// run's own, which goes away once the editors are up when `serverGoes`.
+// Empty when the host ended as expected.
+struct EditorRun {
+  const char* module;
+  const char* instances;
+  const char* way;  // the host's way to end (ExitingHost.cpp)
+  int editors;
+  int holdMs;  // Xlib's finaliser holds the exiting thread this long
+  bool serverGoes;
+  int exitCode;
+};
+std::string RunWithEditors(int run, const EditorRun& r, const XvfbServer* shared) {
+  auto own = shared ? nullptr : std::make_unique<XvfbServer>("1280x1024x24");
+  const XvfbServer& server = shared ? *shared : *own;
+  // The end meets the editors' and the workers' passes at a different point
+  // in each run.
+  ExitingHost host({r.module, r.instances, r.way, std::to_string(150 + run % 37), server.DisplayName(),
+                    std::to_string(r.editors), std::to_string(r.holdMs)});
+  if (!server.Running() || !host.Started()) return "run " + std::to_string(run) + ": not started\n";
+  const bool ready = host.AwaitReady(kHangLimit);
+  if (r.serverGoes) {
+    if (ready) std::this_thread::sleep_for(std::chrono::milliseconds(run % 37));
+    own.reset();
+  }
+  const ChildEnd end = host.Wait(kHangLimit);
+  const bool clean = ready && !end.hung && end.exited && end.code == r.exitCode && SanitizerReport(end.err).empty();
+  return clean ? std::string() : (ready ? "" : "no editor or menu: ") + Describe(run, end);
+}
+
 TEST(HostExitTest, XServerDeathWithEditorOpenEndsCleanly) {
   if (!XvfbServer("640x480x24").Running()) GTEST_SKIP() << "no virtual X server (Xvfb)";
   TempConfigFolder prefs;
-  const Tally tally = RunAll(RunsPerCase(), [](int run) -> std::string {
-    auto server = std::make_unique<XvfbServer>("1280x1024x24");
-    // Eight instances, the first with its editor open: seven workers design
-    // while the editor's threads and the host's thread meet the server's end.
-    ExitingHost host({QVX2_MASTER_PLUGIN, "8", "editor", "200", server->DisplayName()});
-    if (!server->Running() || !host.Started()) return "run " + std::to_string(run) + ": not started\n";
-    const bool ready = host.AwaitReady(kHangLimit);
-    // The server goes away at a different point of the editor's and the
-    // workers' passes in each run.
-    if (ready) std::this_thread::sleep_for(std::chrono::milliseconds(run % 37));
-    server.reset();
-    const ChildEnd end = host.Wait(kHangLimit);
-    // Xlib's fatal I/O handler exits with 1.
-    const bool clean = ready && !end.hung && end.exited && end.code == 1 && SanitizerReport(end.err).empty();
-    return clean ? std::string() : (ready ? "" : "no editor: ") + Describe(run, end);
-  });
+  // Eight instances, the first with its editor open: seven workers design
+  // while the editor's threads and the host's thread meet the server's end;
+  // Xlib's fatal I/O handler exits with 1.
+  const EditorRun r{QVX2_MASTER_PLUGIN, "8", "editor", 1, 0, true, 1};
+  const Tally tally = RunAll(RunsPerCase(), [&](int run) { return RunWithEditors(run, r, nullptr); });
   EXPECT_EQ(tally.clean, RunsPerCase()) << tally.failures;
 }
+
+// Exits with editors open while Xlib's finaliser holds the exiting thread
+// for 5 to 200 ms once it has freed Xlib's global locks, as a busy machine
+// may. Two editors side by side, so that their threads take turns on two
+// connections, in each layout of threads that use Xlib at the end, in both
+// editions; half the runs of the other cases. Code whose editor threads
+// were still in Xlib then crashed (in the shared-memory put's look-up of its
+// connection) in 16 of 160 runs of the layouts without a menu: up to 4 of
+// 20 in each layout and edition but one.
+class HostExitEditionTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HostExitEditionTest, EditorThreadsAreOutOfXlibBeforeItsFinaliserFreesItsLocks) {
+  if (!XvfbServer("640x480x24").Running()) GTEST_SKIP() << "no virtual X server (Xvfb)";
+  TempConfigFolder prefs;
+  const struct {
+    const char* layout;
+    const char* way;
+    bool ownServer;  // a server of the run's own: it goes away, or a menu grabs it
+    bool serverGoes;
+    int exitCode;
+  } layouts[] = {
+      {"the host returns from main; the editors' idle threads present", "editor-return", false, false, 0},
+      {"a host thread exits while the host's thread idles the editors", "editor-exit", false, false, 0},
+      {"as above, with an option menu open on its own thread", "menu-exit", true, false, 0},
+      {"the server goes: Xlib's fatal handler exits on any thread", "editor", true, true, 1},
+      {"the server goes, the host idles nothing: an editor's thread exits", "editor-quiet", true, true, 1},
+  };
+  const int runs = (RunsPerCase() + 1) / 2;
+  for (const auto& l : layouts) {
+    SCOPED_TRACE(l.layout);
+    const auto shared = l.ownServer ? nullptr : std::make_unique<XvfbServer>("1280x1024x24");
+    const Tally tally = RunAll(runs, [&](int run) {
+      const EditorRun r{GetParam(), "2", l.way, 2, 5 + run * 37 % 196, l.serverGoes, l.exitCode};
+      return RunWithEditors(run, r, shared.get());
+    });
+    EXPECT_EQ(tally.clean, runs) << tally.failures;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, HostExitEditionTest, ::testing::Values(QVX2_MASTER_PLUGIN, QVX2_STD_PLUGIN),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "Master" : "Std");
+                         });
 
 }  // namespace
