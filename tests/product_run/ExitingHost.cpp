@@ -41,6 +41,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <dlfcn.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -170,6 +171,9 @@ bool MenuShown(Display* display) {
 // host's, and idles them and the windows until the X server goes away, or
 // ends the process as `way` says; false when an editor could not be opened.
 bool RunEditors(int editors, const char* way, int readyMs) {
+  // As most hosts: a write to a server that went away fails, and Xlib's
+  // fatal handler ends the process, not the signal.
+  signal(SIGPIPE, SIG_IGN);
   g_pDisplay = XOpenDisplay(nullptr);
   Display* const display = g_pDisplay;
   if (!display) return false;
