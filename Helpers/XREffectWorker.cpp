@@ -33,8 +33,8 @@
 // - What the worker leaves, the host's user-interface thread sends: effIdle,
 //   the editor's idle, and any other dispatcher request the host makes
 //   there (not from inside a call the effect made to the host, nor the
-//   events of a block, nor the host's suspend or close, where a host
-//   tearing down may have nothing left to take them) first sends the
+//   events of a block, nor the host's stop-process, suspend or close, where
+//   a host tearing down may have nothing left to take them) first sends the
 //   deferred automation and I/O change, polls the linked settings and
 //   applies a pending quality change once audio has stopped. So does a
 //   quality setting the host writes there. No other thread of the host's
@@ -75,8 +75,9 @@ VstIntPtr XREffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
   }
   // Nothing reaches the host from inside its suspend or close: a host
-  // tearing down may have taken down what would answer (its engine).
-  const bool suspendOrClose = opcode == effMainsChanged && value == 0;
+  // tearing down may have taken down what would answer (its engine). A host
+  // that stops processing before it suspends makes that its first request.
+  const bool suspendOrClose = (opcode == effMainsChanged && value == 0) || opcode == effStopProcess;
   if (hostThread && opcode != effIdle && !suspendOrClose) RunHostThreadWork();
   // What the worker left goes to the host on any thread it calls on outside
   // processing, also one that never idles the effect while another opened

@@ -317,10 +317,11 @@ TEST(IdleWorkerThreadTest, AHostThatSetsTheRateLastAndRendersAtOnceRendersAsOneT
 // the record comes to hold the mode's latency with no further host call, a
 // bounce and a play (each starting the transport) render what an instance
 // in that mode renders, the host hears no echo of its own write, and nothing
-// calls into the host from inside its suspend or close, where a clamped
-// value typed in before the quit waits for it. The worker makes no host
-// call: the host's next request outside processing (on its user-interface
-// thread, or beside a loader on its GUI thread) hears of the latency.
+// calls into the host from inside its stop-process, suspend or close, where
+// the clamp of a value typed in before the quit waits to be told. The
+// worker makes no host call: the host's next request outside processing
+// (on its user-interface thread, or beside a loader on its GUI thread)
+// hears of the latency.
 TEST(IdleWorkerThreadTest, ASavedModeReachesTheSoundWhateverThreadTheHostRestoresItOn) {
   enum Layout { kRestoredOnAudio, kLoaderThenSilentGui, kGenericControlWhilePlaying };
   const struct {
@@ -465,12 +466,17 @@ TEST(IdleWorkerThreadTest, ASavedModeReachesTheSoundWhateverThreadTheHostRestore
                           after[i].opcode == audioMasterIOChanged ? after[i].latencyAfter : after[i].index);
       EXPECT_EQ(told, (std::vector<std::pair<VstInt32, VstInt32>>{{audioMasterAutomate, kBitDepth},
                                                                   {audioMasterIOChanged, kMaximumLatency}}));
-      // Typed in once more on the way out: its clamp waits.
+      // Typed in once more on the way out: the worker clamps it, and the
+      // host hears of that only at a request that does not come before the
+      // teardown.
       std::thread([&] {
         PluginHost::MarkAudioThread();
         host.SetParameter(kBitDepth, 0.6f);
       }).join();
+      ASSERT_TRUE(waitFor([&] { return host.GetParameter(kBitDepth) == 0.5f; }));
     }
+    // Torn down as hosts that stop processing before they suspend do.
+    host.Dispatch(effStopProcess);
     host.Dispatch(effMainsChanged, 0, 0);
     host.Close();
     EXPECT_EQ(host.CallsInsideSuspendOrClose(), 0);

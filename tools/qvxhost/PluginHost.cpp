@@ -224,7 +224,8 @@ VstIntPtr PluginHost::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
   }
   VstIntPtr answer = 0;
   {
-    const TeardownCallScope teardown(opcode == effClose || (opcode == effMainsChanged && value == 0));
+    const TeardownCallScope teardown(opcode == effClose || opcode == effStopProcess ||
+                                     (opcode == effMainsChanged && value == 0));
     answer = m_pEffect->dispatcher(m_pEffect, opcode, index, value, ptr, opt);
   }
   const double ms = HostClockMs() - start;

@@ -161,8 +161,8 @@ class PluginHost {
   // user-interface thread nor a marked audio thread (its own threads).
   int CallsFromOtherThreads() const { return m_nOtherThreadCalls.load(); }
   // Requests of any kind the effect made from inside this host's suspend
-  // (effMainsChanged 0) or close: a host tearing down may have nothing left
-  // to answer them.
+  // (effStopProcess, effMainsChanged 0) or close: a host tearing down may
+  // have nothing left to answer them.
   int CallsInsideSuspendOrClose() const { return m_nTeardownCalls.load(); }
 
   // [user-interface thread] What the host does when the effect asks for a
