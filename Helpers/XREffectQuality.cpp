@@ -147,9 +147,11 @@ void XREffect::ApplyQualityParameter(int index, float value) {
 void XREffect::SetQualityRating(int rating) {
   XR_TRY
   if (rating <= 0 || m_nQualityRating.exchange(rating) == rating) return;
+  // Stored for the link before the write-back, whose call may run the
+  // link's poll: it must find this mode, not take the old one back.
+  if (GetIsQMLinked()) CPersistantStorage::StorePluginInt(kKeyRating, rating);
   WriteBackQualityState(kQualityRating);
   m_bQualityRatingChanged.store(true);
-  if (GetIsQMLinked()) CPersistantStorage::StorePluginInt(kKeyRating, rating);
   TellEditorQualityChanged();
   XR_CATCH_VOID
 }
@@ -157,8 +159,8 @@ void XREffect::SetQualityRating(int rating) {
 void XREffect::SetBitDepth(int state) {
   XR_TRY
   if (state < 1 || state >= kOnOffStates || m_nBitDepth.exchange(state - 1) == state - 1) return;
-  WriteBackQualityState(kQualityBitDepth);
   if (GetIsQMLinked()) CPersistantStorage::StorePluginInt(kKeyBitDepth, state);
+  WriteBackQualityState(kQualityBitDepth);
   m_bBitDepthChanged.store(true);
   TellEditorQualityChanged();
   XR_CATCH_VOID
@@ -167,8 +169,8 @@ void XREffect::SetBitDepth(int state) {
 void XREffect::SetReportLatency(int state) {
   XR_TRY
   if (state < 1 || state >= kOnOffStates || m_bReportLatency.exchange(state == 2) == (state == 2)) return;
-  WriteBackQualityState(kQualityReportLatency);
   if (GetIsQMLinked()) CPersistantStorage::StorePluginInt(kKeyReportLatency, state);
+  WriteBackQualityState(kQualityReportLatency);
   m_bReportLatencyChanged.store(true);
   TellEditorQualityChanged();
   XR_CATCH_VOID
@@ -177,8 +179,8 @@ void XREffect::SetReportLatency(int state) {
 void XREffect::SetOfflineRender(int state) {
   XR_TRY
   if (state < 1 || state >= kOnOffStates || m_bOfflineRender.exchange(state == 2) == (state == 2)) return;
-  WriteBackQualityState(kQualityOfflineRender);
   if (GetIsQMLinked()) CPersistantStorage::StorePluginInt(kKeyOfflineRender, state);
+  WriteBackQualityState(kQualityOfflineRender);
   m_bOfflineRenderChanged.store(true);
   TellEditorQualityChanged();
   XR_CATCH_VOID
@@ -187,8 +189,8 @@ void XREffect::SetOfflineRender(int state) {
 void XREffect::SetDitherMode(int state) {
   XR_TRY
   if (state < 1 || state >= kDitherStates || m_nDitherMode.exchange(state - 1) == state - 1) return;
-  WriteBackQualityState(kQualityDither);
   if (GetIsQMLinked()) CPersistantStorage::StorePluginInt(kKeyDither, state);
+  WriteBackQualityState(kQualityDither);
   // The dither type needs no rebuild: the filters take it at once.
   InPlaceApplyQualityModeSettings();
   TellEditorQualityChanged();
@@ -198,8 +200,8 @@ void XREffect::SetDitherMode(int state) {
 void XREffect::SetWysiwyg(int state) {
   XR_TRY
   if (state < 1 || state >= kOnOffStates || m_bWysiwyg.exchange(state == 2) == (state == 2)) return;
-  WriteBackQualityState(kQualityWysiwyg);
   if (GetIsQMLinked()) CPersistantStorage::StorePluginInt(kKeyWysiwyg, state);
+  WriteBackQualityState(kQualityWysiwyg);
   TellEditorQualityChanged();
   XR_CATCH_VOID
 }

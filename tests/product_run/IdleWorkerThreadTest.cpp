@@ -482,3 +482,29 @@ TEST(IdleWorkerThreadTest, ASavedModeReachesTheSoundWhateverThreadTheHostRestore
     EXPECT_EQ(host.CallsInsideSuspendOrClose(), 0);
   }
 }
+
+// A mode a host's generic slider writes on its user-interface thread between
+// two states' values sticks, with the link on: the write-back of the snapped
+// value, a call of its own, finds the new mode already stored when it runs
+// the link's poll, which used to adopt the instance's old mode back.
+TEST(IdleWorkerThreadTest, AModeWrittenBetweenStatesIsNotTakenBackByTheLink) {
+  TempConfigFolder linkedModes;
+  PluginHost host;
+  Open(host);
+  host.SetParameter(kRating, 80.0f / 999.0f);
+  host.IdleFor(300);
+  ASSERT_EQ(host.Effect()->initialDelay, kMaximumLatency);
+  // No request for longer than the poll's period: it is due at the write.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const size_t logged = host.Log().size();
+  host.SetParameter(kRating, 0.03f);  // "Medium", off its state's value
+  host.IdleFor(300);
+  EXPECT_EQ(host.Effect()->initialDelay, kMediumLatency);
+  EXPECT_EQ(host.GetParameter(kRating), 30.0f / 999.0f);
+  std::vector<float> told;
+  const std::vector<HostCall> log = host.Log();
+  for (size_t i = logged; i < log.size(); ++i)
+    if (log[i].opcode == audioMasterAutomate && log[i].index == kRating) told.push_back(log[i].opt);
+  EXPECT_EQ(told, std::vector<float>{30.0f / 999.0f}) << "the host hears only of the snapped value";
+  host.Close();
+}
