@@ -20,7 +20,7 @@
 // time of the whole process per second of audio for the offline render
 // (flat out) and for that play, their ratio, the blocks that ended after
 // the next one was due (late), and the samples (blocks) of the play that
-// differ from the offline render from the first second on.
+// differ from the offline render from the first second on (--from).
 //
 //   automation_bench QVX2.so [PEER.so] [--seconds S] [--block N]
 //                    [--passes P] [--ratings 10,30,80] [--paced] [--list]
@@ -51,6 +51,7 @@ struct Options {
   std::vector<int> ratings;
   bool list = false;
   bool paced = false;
+  double from = 1.0;  // seconds of the bounce from which renders are compared
 };
 
 // What one render sets up and moves: values written once after the start,
@@ -154,10 +155,10 @@ std::pair<long long, long long> Differences(const Render& a, const Render& b, si
   return {samples, blocks};
 }
 
-// The first second of the bounce on, its latency compensated, in whole
+// `from` seconds of the bounce on, its latency compensated, in whole
 // blocks.
-size_t FirstSecondOn(const Render& r, int block) {
-  const size_t start = static_cast<size_t>(kRate) + static_cast<size_t>(std::max(r.latency, 0));
+size_t BounceFrom(const Render& r, int block, double from) {
+  const size_t start = static_cast<size_t>(from * kRate) + static_cast<size_t>(std::max(r.latency, 0));
   return (start + static_cast<size_t>(block) - 1) / static_cast<size_t>(block) * static_cast<size_t>(block);
 }
 
@@ -177,7 +178,7 @@ void MeasurePaced(const char* name, const std::string& path, const Setup& setup,
       first[1] = std::move(rt);
     }
   }
-  const auto vsOffline = Differences(first[1], first[0], FirstSecondOn(first[0], o.block), o.block);
+  const auto vsOffline = Differences(first[1], first[0], BounceFrom(first[0], o.block, o.from), o.block);
   std::printf("%-12s %10.4f %10.4f %7.1f %6d   %lld (%lld)\n", name, offline, play, play / offline, late,
               vsOffline.first, vsOffline.second);
   std::fflush(stdout);
@@ -206,7 +207,7 @@ void Measure(const char* name, const std::string& path, const Setup& setup, cons
     }
   }
   if (o.passes < 2) second = RenderOnce(path, setup, kVstProcessLevelRealtime, inL, inR, o.block);
-  const size_t from = FirstSecondOn(first[0], o.block);
+  const size_t from = BounceFrom(first[0], o.block, o.from);
   const auto each = Differences(first[1], second, from, o.block);
   const auto vsOffline = Differences(first[1], first[0], from, o.block);
   const auto vsOffline2 = Differences(second, first[0], from, o.block);
@@ -252,6 +253,8 @@ int main(int argc, char** argv) {
         while (*s != '\0' && *s != ',') ++s;
         if (*s == ',') ++s;
       }
+    } else if (a == "--from" && more) {
+      o.from = std::atof(argv[++i]);
     } else if (a == "--paced") {
       o.paced = true;
     } else if (a == "--list") {
@@ -268,7 +271,7 @@ int main(int argc, char** argv) {
   if (o.module.empty() || o.block < 1 || o.seconds * kRate < o.block || o.passes < 1) {
     std::fprintf(stderr,
                  "usage: automation_bench QVX2.so [PEER.so] [--seconds S] [--block N] [--passes P] "
-                 "[--ratings 10,30,80] [--paced] [--list]\n");
+                 "[--ratings 10,30,80] [--paced] [--from S] [--list]\n");
     return 2;
   }
   if (o.list) {
@@ -287,11 +290,12 @@ int main(int argc, char** argv) {
   std::printf("%.0f s of noise at %d Hz in blocks of %d, gains moving every block; best of %d passes\n", o.seconds,
               kRate, o.block, o.passes);
   if (o.paced)
-    std::printf("%-12s %10s %10s %7s %6s   %s\n", "mode", "offline", "play", "ratio", "late",
-                "(processor s per audio s) after 1 s, samples (blocks) of the play differing from offline");
+    std::printf("%-12s %10s %10s %7s %6s   processor s per audio s; from %g s, samples (blocks) of the play "
+                "differing from offline\n",
+                "mode", "offline", "play", "ratio", "late", o.from);
   else
-    std::printf("%-12s %15s %15s   %s\n", "mode", "offline (cpu)", "\"rt\" (cpu)",
-                "after 1 s, samples (blocks) differing: the \"rt\" renders, each against offline");
+    std::printf("%-12s %15s %15s   from %g s, samples (blocks) differing: the \"rt\" renders, each against offline\n",
+                "mode", "offline (cpu)", "\"rt\" (cpu)", o.from);
 
   PluginHost probe;
   if (!probe.Load(o.module)) {

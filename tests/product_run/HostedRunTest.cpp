@@ -166,9 +166,12 @@ close_session()
 // export of 0-6 s, or three track bounces of 0-6 s after which the quality
 // rating (the fourth and fifth arguments) is set as a session value and
 // Ardour runs process cycles, its transport stopped, until it reads a new
-// latency from the plug-in, and one export follows. Ardour renders both
-// kinds compensated for the latency it reads from the plug-in. Every line
-// goes out at once: the exporter may die while the session closes.
+// latency from the plug-in, and one export follows. With "moving" as the
+// third argument, the noise from 1 s and six band gains moving instead, in
+// Maximum: two exports, then one with "Offline Render" (the sixth argument)
+// on. Ardour renders every kind compensated for the latency it reads from
+// the plug-in. Every line goes out at once: the exporter may die while the
+// session closes.
 constexpr const char* kArdourStepScript = R"lua(
 io.stdout:setvbuf("no")
 ARDOUR.config():set_hide_dummy_backend(false)
@@ -187,18 +190,10 @@ local function files(region)
   return region:source(0):to_filesource():path() .. " " .. region:source(1):to_filesource():path()
 end
 local input = track:bounce_range(0, 7 * rate, progress, eq, false, "input")
-track:playlist():add_region(input, Temporal.timepos_t(0), 1, false, 0, 0, false)
+local moving = arg[3] == "moving"
+track:playlist():add_region(input, Temporal.timepos_t(moving and rate or 0), 1, false, 0, 0, false)
 track:remove_processor(noise, nil, true)
 print("input " .. files(input))
-for p = 0, 119 do
-  local _, list = ARDOUR.LuaAPI.plugin_automation(eq, p)
-  list:set_interpolation(Evoral.InterpolationStyle.Discrete)
-  list:add(Temporal.timepos_t(0), 0.5, false, false)
-  list:add(Temporal.timepos_t(4 * rate), 1.0, false, false)
-  eq:to_automatable():automation_control(Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, p), false)
-    :set_automation_state(ARDOUR.AutoState.Play)
-end
-local function latency() return eq:to_latent():effective_latency() end
 local function export(name)
   local e = s:simple_export()
   e:set_folder(dir)
@@ -206,6 +201,41 @@ local function export(name)
   e:set_range(0, 6 * rate)
   if not (e:set_preset(arg[2]) and e:check_outputs() and e:run_export()) then print("export failed") os.exit(1) end
   return dir .. "/" .. name .. ".wav"
+end
+local function latency() return eq:to_latent():effective_latency() end
+if moving then
+  -- Maximum; six band gains (bands 20, 40 and 60 of both channels) along a
+  -- triangle from 0.5 to 0.8 and back each second, each a twelfth of a
+  -- second behind the one before; the noise from 1 s. Two exports as the
+  -- host gives them, then one with "Offline Render" on.
+  ARDOUR.LuaAPI.set_processor_param(eq, tonumber(arg[4]), tonumber(arg[5]))
+  for i, p in ipairs({40, 41, 80, 81, 120, 121}) do
+    local _, list = ARDOUR.LuaAPI.plugin_automation(eq, p)
+    list:set_interpolation(Evoral.InterpolationStyle.Linear)
+    for k = -1, 7 do
+      list:add(Temporal.timepos_t(math.max(0, math.floor((k + (i - 1) / 12) * rate))), 0.5, false, false)
+      list:add(Temporal.timepos_t(math.floor((k + 0.5 + (i - 1) / 12) * rate)), 0.8, false, false)
+    end
+    eq:to_automatable():automation_control(Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, p), false)
+      :set_automation_state(ARDOUR.AutoState.Play)
+  end
+  for _, name in ipairs({"moving1", "moving2"}) do
+    for i = 1, 50 do ARDOUR.LuaAPI.wait_for_process_callback(1, 1000) end
+    print("moving " .. latency() .. " " .. export(name))
+  end
+  ARDOUR.LuaAPI.set_processor_param(eq, tonumber(arg[6]), 1)
+  for i = 1, 50 do ARDOUR.LuaAPI.wait_for_process_callback(1, 1000) end
+  print("exact " .. latency() .. " " .. export("exact"))
+  close_session()
+  return
+end
+for p = 0, 119 do
+  local _, list = ARDOUR.LuaAPI.plugin_automation(eq, p)
+  list:set_interpolation(Evoral.InterpolationStyle.Discrete)
+  list:add(Temporal.timepos_t(0), 0.5, false, false)
+  list:add(Temporal.timepos_t(4 * rate), 1.0, false, false)
+  eq:to_automatable():automation_control(Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, p), false)
+    :set_automation_state(ARDOUR.AutoState.Play)
 end
 if arg[3] == "export" then
   print("export " .. latency() .. " " .. export("export"))
@@ -325,8 +355,8 @@ struct StepRun {
     const std::string dir = folder.Dir() + "/" + mode + std::to_string(attempt);
     std::filesystem::create_directories(dir);
     RunCommand("timeout 45 env " + folder.Env() + "ardour7-lua '" + folder.Dir() + "/step.lua' '" + dir + "' " +
-                   kFloatExportPresetId + " " + mode + " " + std::to_string(kQvx2QualityRating) + " " + rating +
-                   " 2>&1",
+                   kFloatExportPresetId + " " + mode + " " + std::to_string(kQvx2QualityRating) + " " + rating + " " +
+                   std::to_string(kQvx2OfflineRender) + " 2>&1",
                output);
     if (output.find("\n" + lastKind + " ") != std::string::npos) break;
   }
@@ -337,7 +367,9 @@ struct StepRun {
     std::string kind;
     words >> kind;
     if (kind == "waited") words >> run.waitedLatency >> run.waitedCycles;
-    if (kind != "input" && kind != "export" && kind != "bounce" && kind != "maximum") continue;
+    if (kind != "input" && kind != "export" && kind != "bounce" && kind != "maximum" && kind != "moving" &&
+        kind != "exact")
+      continue;
     StepRender render;
     render.kind = kind;
     if (kind != "input") words >> render.latency;
@@ -543,4 +575,36 @@ TEST(HostedRunTest, ArdourBouncesAndExportsLandAnAutomatedStepAtItsTimeAndApplyA
   const double nullMaximum = NullDb(maximum, reference[1], 5.0, 5.9);
   EXPECT_LT(nullMaximum, nullMedium - 20.0) << "the export after Maximum was set nulls " << nullMaximum
                                             << " dB against Maximum, " << nullMedium << " dB against Medium";
+}
+
+// Ardour's export of moving automation, which it renders without saying it
+// renders offline (it answers 0 to the process-level request in play and
+// export alike): two exports of the same session are the same as each other
+// and as the export with "Offline Render" on, sample for sample, from their
+// first sample.
+TEST(HostedRunTest, ArdourExportsOfMovingAutomationAreExactFromTheirFirstSample) {
+#ifdef QVX_SANITIZED_MODULES
+  GTEST_SKIP() << "sanitized modules load only into sanitized processes";
+#endif
+  if (const char* tool = MissingArdourTool()) GTEST_SKIP() << tool << " is not installed (apt-get install ardour)";
+  ArdourFolder folder;
+  const std::string& dir = folder.Dir();
+  std::string output;
+  ASSERT_TRUE(folder.ScanFullEdition(output)) << output;
+  std::filesystem::create_directories(dir + "/config/ardour7/export");
+  std::ofstream(dir + "/config/ardour7/export/float.preset") << kFloatExportPreset;
+  std::ofstream(dir + "/step.lua") << kArdourStepScript;
+  StepRun run;
+  ASSERT_TRUE(RunStepScript(folder, "moving", "exact", run));
+  ASSERT_EQ(run.renders.size(), 3u);
+  const AudioBuffer& exact = run.renders.back().audio;
+  ASSERT_GT(LevelDb(exact, 1.5, 5.5), LevelDb(exact, 0.0, 0.5) + 60.0) << "the noise from 1 s";
+  for (size_t r = 0; r + 1 < run.renders.size(); ++r) {
+    const AudioBuffer& a = run.renders[r].audio;
+    EXPECT_EQ(run.renders[r].latency, kMaximumLatency);
+    int64_t differing = 0;
+    for (int c = 0; c < 2; ++c)
+      for (int64_t f = 0; f < exact.NumFrames(); ++f) differing += a.channels[c][size_t(f)] != exact.channels[c][size_t(f)];
+    EXPECT_EQ(differing, 0) << "samples of export " << r + 1 << " off the export with \"Offline Render\" on";
+  }
 }
