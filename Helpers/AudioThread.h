@@ -45,6 +45,11 @@ class CAudioThreadScope {
 // True on a thread inside a CAudioThreadScope.
 bool IsAudioThread();
 
+// [audio thread] The calling thread processes blocks (of any effect of the
+// module): a host's audio thread, also between its blocks and in a pool.
+void NoteBlockOnThisThread() noexcept;
+bool HasThisThreadProcessedBlocks() noexcept;
+
 // The calling thread's serial number: 1 for the first thread that asks, 2
 // for the next, and so on (each module counts its own); no other thread has
 // it, before or after, and 0 is no thread. Never allocates and never waits (a thread-local

@@ -198,9 +198,6 @@ class CRenderJudge {
   // The next block starts a new stream (the effect resumed). Any thread.
   void RequestNewStream() { m_bNewStreamAsked.store(true, std::memory_order_release); }
 
-  // The calling thread processed the last block: a host's audio thread,
-  // also between its blocks.
-  bool IsLastBlockThread() const { return m_nLastThread.load(std::memory_order_relaxed) == ThisThreadSerial(); }
   bool IsUserInterfaceThread() const {
     return m_nUserInterfaceThread.load(std::memory_order_relaxed) == ThisThreadSerial();
   }

@@ -187,7 +187,9 @@ CColor XREffect::GetParamAsColor(int index) {
 // --- the audio thread and teardown ------------------------------------------
 
 XREffect::CProcessCallScope::CProcessCallScope(XREffect* effect, int sampleFrames) noexcept
-    : m_pEffect(effect), m_Verdict(effect->JudgeBlock(sampleFrames)) {}
+    : m_pEffect(effect), m_Verdict(effect->JudgeBlock(sampleFrames)) {
+  NoteBlockOnThisThread();
+}
 
 XREffect::CProcessCallScope::~CProcessCallScope() { m_pEffect->m_Judge.EndBlock(); }
 

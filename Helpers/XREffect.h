@@ -513,9 +513,9 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
   // A request on one of the host's own threads: not an audio thread, the
   // worker, nor a request made from inside a call the effect made.
   bool IsHostThreadRequest();
-  // A request on a thread of the host's that is not processing: no audio
-  // thread (the last block's included), not the worker, not from inside a
-  // call the effect made.
+  // A request on a thread of the host's that is not processing: none that
+  // ever processed a block, not the worker, not from inside a call the
+  // effect made.
   bool IsOutsideProcessingRequest();
   // The share for a host's write of a quality setting on such a thread.
   void RunHostThreadWorkForQualitySetting(int index);

@@ -82,9 +82,10 @@ VstIntPtr XREffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value,
   // What the worker left goes to the host on any thread it calls on outside
   // processing, also one that never idles the effect while another opened
   // it (a host's GUI thread beside its loader): never an audio thread, not
-  // even between its blocks.
-  if (!hostThread && !suspendOrClose && opcode != effProcessEvents && IsOutsideProcessingRequest())
-    FlushDeferredHostCalls();
+  // even between its blocks, nor with a request that belongs to processing
+  // (a pool thread's first call may come before its first block).
+  const bool processing = opcode == effProcessEvents || opcode == effStartProcess || opcode == effStopProcess;
+  if (!hostThread && !suspendOrClose && !processing && IsOutsideProcessingRequest()) FlushDeferredHostCalls();
   const VstIntPtr answer = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
   if (hostThread && (opcode == effOpen || (opcode == effMainsChanged && value != 0))) {
     m_IdleWorker.Start();
@@ -97,7 +98,7 @@ VstIntPtr XREffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value,
 }
 
 bool XREffect::IsOutsideProcessingRequest() {
-  return !IsAudioThread() && !m_Judge.IsLastBlockThread() && !isInsideHostCall() && !IsOnIdleWorker();
+  return !IsAudioThread() && !HasThisThreadProcessedBlocks() && !isInsideHostCall() && !IsOnIdleWorker();
 }
 
 bool XREffect::IsHostThreadRequest() {
