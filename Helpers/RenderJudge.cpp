@@ -17,6 +17,7 @@ int64_t CRenderJudge::MonotonicMicroseconds() noexcept {
 }
 
 CRenderJudge::CPace CRenderJudge::CPace::Step(CPace pace, double block, double wall) noexcept {
+  pace.aheadLead = std::max(pace.aheadLead + block - wall, 0.0);
   // A pause counts for no more than the gap after a burst: a device asks
   // for each block in its time, never later.
   wall = std::min(wall, kBurstSeconds + block);
@@ -26,6 +27,7 @@ CRenderJudge::CPace CRenderJudge::CPace::Step(CPace pace, double block, double w
     CPace fresh;
     fresh.fast = true;
     fresh.findLead = p.findLead;
+    fresh.aheadLead = p.aheadLead;
     return fresh;
   };
   if (!pace.fast) {
@@ -53,7 +55,9 @@ CRenderJudge::CPace CRenderJudge::CPace::Step(CPace pace, double block, double w
   pace.pacedSeconds = paced;
   if (paced < kReleaseSeconds || paced - pace.caughtUpAt > kBurstSeconds + block) return pace;
   // Let go: judged afresh from here.
-  return CPace{};
+  CPace fresh;
+  fresh.aheadLead = pace.aheadLead;
+  return fresh;
 }
 
 CRenderJudge::CMotion CRenderJudge::CMotion::Step(CMotion motion, bool playing, double position, int frames,
@@ -129,6 +133,7 @@ CRenderJudge::CVerdict CRenderJudge::BeginBlock(const CBlockFacts& facts) noexce
   m_ePaceOf = paceOf;
   if (paceOf == EPaceOf::kUndeclared) verdict.reason = m_Pace.fast ? EReason::kPace : EReason::kRealTime;
   verdict.offline = verdict.reason != EReason::kRealTime;
+  verdict.ahead = std::max(m_Pace.aheadLead - (kBurstSeconds + kSlackBlocks * block), 0.0);
   const bool newRange = jumped && verdict.reason == EReason::kHostSaysOffline && m_Pace.fast;
   verdict.newStream = boundary || newRange || (!verdict.offline && quiet && !playsOn);
 

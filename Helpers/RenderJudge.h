@@ -132,6 +132,12 @@ class CRenderJudge {
     bool offline = false;
     bool newStream = false;
     EReason reason = EReason::kRealTime;
+    // Seconds by which the host's audio leads the wall clock beyond a
+    // real-time host's bursts (kBurstSeconds and a block), 0 for none: a
+    // real-time block may spend that long on work it is due without the
+    // host running dry (QVX2/QVX2BlockPlan.h). Play at the host's period
+    // and bursts of up to kBurstSeconds never lead by more.
+    double ahead = 0.0;
   };
   // Counts for tests and diagnostics: blocks, those judged offline, new
   // streams, and positions judged jumps (whether or not they cleared).
@@ -147,6 +153,9 @@ class CRenderJudge {
     double findLead = 0.0;     // audio ahead of kRealTimeBound times the wall clock
     double releaseLead = 0.0;  // audio ahead of the wall clock, while fast
     double pacedSeconds = 0.0;  // wall time at real-time pace, while fast
+    // Audio ahead of the wall clock, every pause counted whole: what a host
+    // that plays it has buffered at most.
+    double aheadLead = 0.0;
     // The release lead before a block at its lowest over this span of
     // kBurstSeconds of pacedSeconds and the last one (kNoLead: none yet),
     // and when it was last that low.

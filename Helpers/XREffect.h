@@ -331,6 +331,9 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
     bool IsOffline() const { return m_Verdict.offline; }
     // The filters and bypass lines start afresh before this block.
     bool StartsNewStream() const { return m_Verdict.newStream; }
+    // Seconds the host's audio leads the wall clock by beyond its bursts
+    // (CRenderJudge::CVerdict::ahead).
+    double Ahead() const { return m_Verdict.ahead; }
 
    private:
     CAudioThreadScope m_Mark;  // not copyable, so neither is the scope

@@ -335,17 +335,22 @@ class AQVX2 : public XREffect {
   // passes the rule, tests a reference. [audio thread]
   void ProcessBlock(float** inputs, float** outputs, int n, Qvx2BlockPlanner planner) noexcept;
   // The facts the plan is made from. [audio thread, the engine held]
-  CQVX2BlockFacts BlockFacts(const CQVX2Engine& engine, bool bOffline, bool bNewStream, int n) const noexcept;
+  CQVX2BlockFacts BlockFacts(const CQVX2Engine& engine, const CProcessCallScope& block, int n) const noexcept;
   // The one wait of a block: for the idle side, which a block that designs
   // (or completes a posted design) holds for its duration so that no commit
   // meets it. Tried with the engine held; when that fails while an update
   // is pending there, the engine is let go (a rebuild holds the idle side
-  // while it waits for it) and the idle side waited for, boundedly, never on
-  // a thread that holds the editor's frame nor in a forked child (the block
-  // then goes on without it). Answers the engine, taken again (null: the
-  // block is silence). [audio thread, offline only]
+  // while it waits for it) and the idle side waited for, at most
+  // `limitSeconds`, never on a thread that holds the editor's frame nor in a
+  // forked child (the block then goes on without it). Answers the engine,
+  // taken again (null: the block is silence). [audio thread: offline, or
+  // real time with audio ahead]
   CQVX2Engine* HoldIdleSideForBlock(std::optional<CAudioBusyTry>& busy,
-                                    std::unique_lock<std::recursive_mutex>& idleSide) noexcept;
+                                    std::unique_lock<std::recursive_mutex>& idleSide, double limitSeconds) noexcept;
+  // How long an offline block waits for the idle side at most: a thread that
+  // holds it while the host answers an I/O change may be waiting for this
+  // very render to stop.
+  static constexpr double kOfflineWaitSeconds = 2.0;
   // The plan's designs and takes before the filters run; a design only with
   // the idle side held. [audio thread, the engine held]
   void CarryOutKernelPlan(CQVX2Engine& engine, const CQVX2BlockPlan& plan, bool bIdleSideHeld) noexcept;

@@ -12,6 +12,8 @@ CQVX2BlockPlan Plan(const CQVX2BlockFacts& f, bool bDesignEveryOfflineBlock) noe
     // The take comes before the post: the pair designed from this block's
     // settings is for the next frame, never for one this block completes.
     plan.bTakeFirst = true;
+    // A late design, for the frame this block completes, and time to wait.
+    plan.bCompletePosted = f.bAhead && f.bPostAwaited && f.bCompletesFrame;
     if (f.bMarked && (starts || f.bCompletesFrame)) plan.eDesign = EDesign::kPost;
     return plan;
   }

@@ -26,11 +26,16 @@
 // 4. An offline block after real-time blocks that posted settings whose pair
 //    it has not taken (the render was found offline in between) first has
 //    that design completed, waiting for it, and takes it at its start: the
-//    frame it was posted for is shaped as an offline render shapes it.
+//    frame it was posted for is shaped as an offline render shapes it. So
+//    does a real-time block that completes the frame a late design was
+//    posted for, when the host's audio leads the wall clock by more than a
+//    real-time host's bursts (bAhead: a render faster than real time that
+//    is not found yet, or a buffer kept deep): it may spend that lead, and
+//    no more, waiting. Bursts of up to half a second and play at the
+//    host's period never lead so far, and never wait.
 // A block that designs or completes a posted design holds the idle side
-// for its duration (kHoldIdleSide), which it may wait for, the audio-busy
-// flag let go meanwhile (AQVX2::HoldIdleSideForBlock); only offline blocks
-// do.
+// for its duration (HoldsIdleSide), which it may wait for, the audio-busy
+// flag let go meanwhile (AQVX2::HoldIdleSideForBlock).
 //
 // While no real-time block runs (audio has stopped), the idle side designs
 // a marked update from the parameters as they stand, as soon as it can; so
@@ -47,11 +52,13 @@ struct CQVX2BlockFacts {
   bool bMarked = false;          // parameters changed since the last design began
   bool bDesignUnderWay = false;  // a design begun or posted and not yet committed
   bool bPostAwaited = false;     // settings posted by a real-time block, their pair not taken
+  bool bAhead = false;           // the host's audio leads the wall clock beyond its bursts
 };
 
 // What the block does, in this order: completes the posted design; takes
-// the newest pair; designs (or posts); takes the newest pair again; runs its
-// filters, taking the newest pair after the first frame they complete.
+// the newest pair (the posted design is awaited no longer); designs (or
+// posts); takes the newest pair again; runs its filters, taking the newest
+// pair after the first frame they complete.
 struct CQVX2BlockPlan {
   enum class EDesign {
     kNone,

@@ -243,10 +243,11 @@ bool AQVX2::CompletesFrame(const CQVX2Engine& engine, int n) {
   return false;
 }
 
-CQVX2BlockFacts AQVX2::BlockFacts(const CQVX2Engine& engine, bool bOffline, bool bNewStream, int n) const noexcept {
+CQVX2BlockFacts AQVX2::BlockFacts(const CQVX2Engine& engine, const CProcessCallScope& block, int n) const noexcept {
   CQVX2BlockFacts facts;
-  facts.bOffline = bOffline;
-  facts.bNewStream = bNewStream;
+  facts.bOffline = block.IsOffline();
+  facts.bNewStream = block.StartsNewStream();
+  facts.bAhead = block.Ahead() > 0.0;
   facts.bValidPair = engine.pKernelHandOver && engine.pKernelHandOver->InUse().bValid;
   facts.bCompletesFrame = CompletesFrame(engine, n);
   facts.bMarked = m_KernelUpdate.IsMarked();
@@ -277,11 +278,11 @@ void AQVX2::CarryOutKernelPlan(CQVX2Engine& engine, const CQVX2BlockPlan& plan, 
   if (handOver == nullptr) return;
   if (plan.bCompletePosted && bIdleSideHeld) CompleteFilterUpdate(true);
   if (plan.bTakeFirst) TakeKernels(*handOver);
+  // Whatever came of it, the posted design is awaited no longer.
+  if (plan.bCompletePosted) m_nPostAwaited = 0;
   if (plan.eDesign == CQVX2BlockPlan::EDesign::kInline && bIdleSideHeld) CompleteFilterUpdate();
   if (plan.eDesign == CQVX2BlockPlan::EDesign::kPost) PostSettings();
   if (plan.bTakeAfterDesign) TakeKernels(*handOver);
-  // Whatever came of it, the posted design is no longer awaited.
-  if (plan.bCompletePosted) m_nPostAwaited = 0;
 }
 
 void AQVX2::WriteBypassed(CQVX2Engine& engine, float* const* inputs, float* const* outputs, int n) noexcept {
@@ -341,8 +342,11 @@ void AQVX2::ProcessBlock(float** inputs, float** outputs, int n, Qvx2BlockPlanne
       for (auto& f : engine->pDoubleFilter) InPlaceUpdateFFTSettings(f.get());
     }
     if (block.StartsNewStream()) ClearStreams(*engine);
-    plan = planner(BlockFacts(*engine, block.IsOffline(), block.StartsNewStream(), n));
-    if (plan.HoldsIdleSide()) engine = HoldIdleSideForBlock(busy, idleSide);
+    plan = planner(BlockFacts(*engine, block, n));
+    // Offline a block may wait a while; in real time no longer than its
+    // audio leads the wall clock.
+    if (plan.HoldsIdleSide())
+      engine = HoldIdleSideForBlock(busy, idleSide, block.IsOffline() ? kOfflineWaitSeconds : block.Ahead());
     if (engine != nullptr) CarryOutKernelPlan(*engine, plan, idleSide.owns_lock());
   }
   if (engine == nullptr) {

@@ -15,6 +15,7 @@
 // both kernels into the engine's hand-over (QVX2KernelHandOver.h), which the
 // audio thread takes when its plan says, so no block waits for a commit or
 // is lost to one.
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -27,10 +28,6 @@
 XR_REGISTER_SOURCE_FILE("QVX2/QVX2Update");
 
 namespace {
-// How long an offline block waits for the idle side at most: a thread that
-// holds it while the host answers an I/O change may be waiting for this very
-// render to stop.
-constexpr auto kOfflineWaitLimit = std::chrono::seconds(2);
 
 bool TryLockFor(std::unique_lock<std::recursive_mutex>& lock, std::chrono::steady_clock::duration limit) {
   const auto giveUp = std::chrono::steady_clock::now() + limit;
@@ -144,7 +141,8 @@ void AQVX2::CompleteFilterUpdate(bool bPostedOnly) {
 }
 
 CQVX2Engine* AQVX2::HoldIdleSideForBlock(std::optional<CAudioBusyTry>& busy,
-                                         std::unique_lock<std::recursive_mutex>& idleSide) noexcept {
+                                         std::unique_lock<std::recursive_mutex>& idleSide,
+                                         double limitSeconds) noexcept {
   XR_TRY
   if (idleSide.try_lock()) return m_pEngine.get();
   // Waits only for an update to complete, and never when a host renders
@@ -153,7 +151,8 @@ CQVX2Engine* AQVX2::HoldIdleSideForBlock(std::optional<CAudioBusyTry>& busy,
   // holder may be a thread the child does not have).
   if (!m_KernelUpdate.IsPending() || IsCalledBackFromEditorFrame() || IsForkedChild()) return m_pEngine.get();
   busy.reset();
-  TryLockFor(idleSide, kOfflineWaitLimit);
+  TryLockFor(idleSide, std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                          std::chrono::duration<double>(std::min(limitSeconds, kOfflineWaitSeconds))));
   busy.emplace(this);
   return busy->Held() ? m_pEngine.get() : nullptr;
   XR_CATCH(nullptr)

@@ -530,6 +530,38 @@ TEST(RenderJudgeTest, ThePaceFindsARenderAfterTheAudioItsLeadNeeds) {
   }
 }
 
+// The lead on the wall clock that lets a real-time block wait (the
+// verdict's `ahead`): only a render faster than real time passes a burst and
+// a block, after (kBurstSeconds + a block) / (1 - 1 / speed) of audio, its
+// first block leading whole; play at real-time pace, and bursts of half a
+// second at real-time pace, never do.
+TEST(RenderJudgeTest, OnlyARenderFasterThanRealTimeLeadsTheWallClockBeyondABurst) {
+  constexpr double kNever = 600.0;
+  const struct {
+    double speed, burst;  // burst: seconds of audio sent at once, flat out; 0 none
+    double from, by;      // seconds of audio before the first block ahead
+  } rows[] = {{1.0, 0.0, kNever, kNever}, {1.0, 0.5, kNever, kNever}, {0.9, 0.0, kNever, kNever},
+              {1.5, 0.0, 1.5, 1.55},      {3.0, 0.0, 0.75, 0.78},     {50.0, 0.0, 0.51, 0.53}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.speed) + " times real time, bursts of " + std::to_string(row.burst));
+    const double block = 256 / kRate;
+    CRenderJudge::CPace pace;
+    double audio = 0.0, last = 0.0;
+    while (audio < kNever) {
+      // The block's start on the wall clock: at its pace, or flat out within
+      // a burst that starts when the device has played the last one.
+      const double burstStart = row.burst > 0.0 ? std::floor(audio / row.burst + 1e-9) * row.burst : audio;
+      const double start = burstStart / row.speed + (audio - burstStart) * kFlatOut;
+      pace = CRenderJudge::CPace::Step(pace, block, audio > 0.0 ? start - last : 0.0);
+      if (pace.aheadLead > CRenderJudge::kBurstSeconds + block) break;
+      last = start;
+      audio += block;
+    }
+    EXPECT_GE(audio, row.from);
+    EXPECT_LE(audio, row.by + (row.by == kNever ? block : 0.0));
+  }
+}
+
 // The transport's motion alone: runs of positions as hosts report them, the
 // jumps the motion finds in each.
 TEST(RenderJudgeTest, APositionJumpsOnlyAgainstItsOwnMotion) {

@@ -7,8 +7,10 @@
 // by the settings as they stood at the start of the block in which the
 // frame before it completed (the first of a stream: as of the block that
 // started it), offline in blocks of any size and in real time in blocks
-// that complete a frame at most while the idle side keeps up, and across
-// the host's turns between the two; with a design per frame at most.
+// that complete a frame at most while the idle side keeps up or while the
+// host's audio leads the wall clock (where a block may wait for a late
+// design), and across the host's turns between the two; with a design per
+// frame at most.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -28,6 +30,7 @@ struct Segment {
   int size = 256;  // 0: random sizes from 1 to a hop
   bool offline = false;
   bool workerKeepsUp = true;  // the idle side designs each post before the next block
+  bool ahead = false;         // the host's audio leads the wall clock beyond its bursts
   int changeEvery = 1;        // blocks between the automation's changes
   bool newStream = false;     // the first block starts a stream
   bool exact = true;          // every frame of the segment as the rule says
@@ -50,7 +53,7 @@ class CModel {
   }
 
   // One block of n samples; the settings change before it when asked.
-  void Block(int n, bool offline, bool newStream, bool change) {
+  void Block(int n, bool offline, bool newStream, bool change, bool ahead) {
     if (change) {
       ++m_nVersion;
       m_bMarked = true;
@@ -69,9 +72,11 @@ class CModel {
     facts.bMarked = m_bMarked;
     facts.bDesignUnderWay = m_bPosted;
     facts.bPostAwaited = m_nAwaited != 0;
+    facts.bAhead = ahead;
     const CQVX2BlockPlan plan = Qvx2PlanBlock(facts);
     if (plan.bCompletePosted) DesignPosted();
     if (plan.bTakeFirst) Take();
+    if (plan.bCompletePosted) m_nAwaited = 0;
     if (plan.eDesign == EDesign::kInline) {
       DesignPosted();
       Design(m_nVersion, 0);
@@ -83,7 +88,6 @@ class CModel {
       m_nAwaited = ++m_nPostSerial;
     }
     if (plan.bTakeAfterDesign) Take();
-    if (plan.bCompletePosted) m_nAwaited = 0;
     bool takeAfterFrame = plan.bTakeAfterFirstFrame;
     for (int done = 0; done < n;) {
       const int c = std::min(n - done, m_nHop);
@@ -159,6 +163,9 @@ TEST(BlockPlanTest, EveryFrameTakesTheSettingsOfTheBlockWhereTheFrameBeforeCompl
   Segment start = with(rt, 200, 256);
   start.newStream = true;
   start.exactFromFrame = 1;  // its first frame has the kernels the idle side had before
+  Segment aheadLate = with(rt, 400, 256);
+  aheadLate.workerKeepsUp = false;
+  aheadLate.ahead = true;
   Segment sparse = with(rt, 400, 300);
   sparse.changeEvery = 7;
   const Scenario scenarios[] = {
@@ -174,6 +181,10 @@ TEST(BlockPlanTest, EveryFrameTakesTheSettingsOfTheBlockWhereTheFrameBeforeCompl
        {with(rt, 100, 256), late, with(off, 300, 256)}},
       {"a real-time stream that starts on settings the idle side has not designed", 2048,
        {with(rt, 100, 256), start}},
+      {"real time with the idle side late while the host's audio leads the wall clock: the block that completes "
+       "the frame completes its design",
+       2048,
+       {with(rt, 100, 256), aheadLate}},
   };
   for (const Scenario& scenario : scenarios) {
     SCOPED_TRACE(scenario.name);
@@ -189,7 +200,7 @@ TEST(BlockPlanTest, EveryFrameTakesTheSettingsOfTheBlockWhereTheFrameBeforeCompl
       for (int b = 0; b < seg.blocks; ++b, ++block) {
         const bool stream = first || (seg.newStream && b == 0);
         model.Block(seg.size > 0 ? seg.size : random(gen), seg.offline, stream,
-                    block > 0 && block % seg.changeEvery == 0);
+                    block > 0 && block % seg.changeEvery == 0, seg.ahead);
         if (seg.workerKeepsUp) model.Worker();
         first = false;
       }
@@ -203,11 +214,13 @@ TEST(BlockPlanTest, EveryFrameTakesTheSettingsOfTheBlockWhereTheFrameBeforeCompl
   }
 }
 
-// Over every combination of facts: a real-time block never designs itself
-// nor holds the idle side; an offline block never posts; a pending update
-// is designed or posted exactly where a frame completes or a stream starts.
-TEST(BlockPlanTest, RealTimeBlocksNeverHoldTheIdleSideAndEveryFrameBlockDesignsWhatIsPending) {
-  for (unsigned bits = 0; bits < 128; ++bits) {
+// Over every combination of facts: a real-time block never designs itself,
+// and holds the idle side (to complete a late design) only for the frame it
+// completes while the host's audio leads the wall clock; an offline block
+// never posts; a pending update is designed or posted exactly where a frame
+// completes or a stream starts.
+TEST(BlockPlanTest, RealTimeBlocksWaitOnlyWhenAheadAndEveryFrameBlockDesignsWhatIsPending) {
+  for (unsigned bits = 0; bits < 256; ++bits) {
     CQVX2BlockFacts f;
     f.bOffline = bits & 1;
     f.bNewStream = bits & 2;
@@ -216,11 +229,13 @@ TEST(BlockPlanTest, RealTimeBlocksNeverHoldTheIdleSideAndEveryFrameBlockDesignsW
     f.bMarked = bits & 16;
     f.bDesignUnderWay = bits & 32;
     f.bPostAwaited = bits & 64;
+    f.bAhead = bits & 128;
     SCOPED_TRACE("facts " + std::to_string(bits));
     const CQVX2BlockPlan plan = Qvx2PlanBlock(f);
     const bool takesPair = f.bNewStream || !f.bValidPair || f.bCompletesFrame;
     if (!f.bOffline) {
-      EXPECT_FALSE(plan.HoldsIdleSide());
+      EXPECT_NE(plan.eDesign, EDesign::kInline);
+      EXPECT_EQ(plan.HoldsIdleSide(), f.bAhead && f.bPostAwaited && f.bCompletesFrame);
       EXPECT_EQ(plan.eDesign == EDesign::kPost, f.bMarked && takesPair);
     } else {
       EXPECT_NE(plan.eDesign, EDesign::kPost);

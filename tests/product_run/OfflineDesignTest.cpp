@@ -38,8 +38,13 @@ constexpr int kMovesEveryBlockFrom = 512;
 constexpr size_t kNearHopEnd = 256;
 
 // How the host renders: offline throughout, in real time throughout, or
-// turning from one to the other halfway.
-enum class Play { kOffline, kRealTime, kRealTimeThenOffline, kOfflineThenRealTime };
+// turning from one to the other halfway; or in real time at 1.9 times real
+// time (never found offline, its audio leading the wall clock ever more)
+// with the idle side never designing what its blocks post.
+enum class Play { kOffline, kRealTime, kRealTimeThenOffline, kOfflineThenRealTime, kRealTimeAheadUnserved };
+constexpr double kAheadSpeed = 1.9;
+std::atomic<int64_t> g_nAheadClockUs{0};
+int64_t AheadClock() { return g_nAheadClockUs.load(); }
 
 // Restores the host's answer of real time.
 struct HostLevel {
@@ -115,6 +120,7 @@ Render RenderMoving(const Mode& mode, const Stereo& input, const std::vector<int
   const unsigned before = fx.PairsPublished();
   const HostLevel level;
   bool turned = false;
+  if (play == Play::kRealTimeAheadUnserved) fx.SetPaceClock(&AheadClock);
   r.out = Stream(fx, input, blocks, false, [&](size_t b) {
     const size_t pos = starts[b];
     // The host turns right after a block that completed a frame (one that
@@ -123,7 +129,10 @@ Render RenderMoving(const Mode& mode, const Stereo& input, const std::vector<int
     turned = turned || turns;
     // The idle side keeps up: what the last block posted is designed now;
     // but where the host turns to offline rendering, the block has it done.
-    if (!(turns && play == Play::kRealTimeThenOffline)) fx.FinishPostedDesign();
+    if (play == Play::kRealTimeAheadUnserved)
+      g_nAheadClockUs += std::llround(1e6 * blocks[b % blocks.size()] / kRate / kAheadSpeed);
+    else if (!(turns && play == Play::kRealTimeThenOffline))
+      fx.FinishPostedDesign();
     HostLevel::Set(play, turned);
     const size_t toHopEnd = std::min(pos % hop, hop - pos % hop);
     const bool moves = b == 0 || (bMove && (blocks[b % blocks.size()] >= kMovesEveryBlockFrom ||
@@ -202,6 +211,33 @@ EDITION_TEST_P(OFFLINE_DESIGN_SUITE, RealTimePlayRendersAsOfflineWhereItsDesigns
       EXPECT_LE(r.designs, static_cast<unsigned>(frames / hop + 2)) << "a design per frame at most";
     }
   }
+}
+
+// Real-time play whose audio leads the wall clock beyond a real-time host's
+// bursts, the idle side never designing: each block that completes a frame
+// completes the design posted for it, so that once the lead passes a burst
+// and a block the play is the offline render's, sample for sample (its
+// output from there on, when the tails of the frames before have passed);
+// before it, the posts are never designed.
+EDITION_TEST_P(OFFLINE_DESIGN_SUITE, RealTimeAheadOfTheWallClockCompletesItsLateDesigns) {
+  const Mode& mode = GetParam();
+  const int hop = mode.info.nFftSize - mode.info.nKernelSize;
+  constexpr int kBlock = 512;
+  const Stereo input = Noise(static_cast<int>(3 * kRate), static_cast<uint32_t>(mode.info.nRating) + 2);
+  const std::vector<int> blocks = {kBlock};
+  const Render offline = RenderMoving(mode, input, blocks, false, true, Play::kOffline);
+  const Render ahead = RenderMoving(mode, input, blocks, false, true, Play::kRealTimeAheadUnserved);
+  // The first block leads whole, each after it by its share above the
+  // wall clock's.
+  const double block = kBlock / kRate;
+  const size_t leads = static_cast<size_t>(
+      std::ceil((CRenderJudge::kBurstSeconds + block - block) / (block * (1.0 - 1.0 / kAheadSpeed)))) + 1;
+  // The first frame that completes there on is the offline render's; the
+  // frames before it add their tails (a kernel's length) to the output.
+  const size_t from = leads * kBlock + static_cast<size_t>(mode.info.nFftSize + hop);
+  ASSERT_LT(from + static_cast<size_t>(kRate) / 2, input.Size());
+  EXPECT_EQ(CountDiffering(ahead.out, offline.out, from), 0u) << "from sample " << from;
+  EXPECT_GT(CountDiffering(ahead.out, offline.out), 0u) << "before, the posts were never designed";
 }
 
 EDITION_INSTANTIATE_TEST_SUITE_P(EveryMode, OFFLINE_DESIGN_SUITE, testing::ValuesIn(EditionModes()),
