@@ -5,9 +5,11 @@
 //
 // 1. Offline or real time. An offline block has every setting made before
 //    it shape it, the same on every run: it may wait (boundedly) for the
-//    idle side and design kernels itself. A real-time block never waits for
-//    anything the idle side can hold and never designs a kernel: new kernels
-//    come from the idle side. In order of precedence:
+//    idle side and design kernels itself. A real-time block never designs a
+//    kernel (new kernels come from the idle side) and waits for nothing the
+//    idle side can hold, unless its audio leads the wall clock beyond a
+//    burst and a block (the verdict's `ahead`): then it may wait that long
+//    for a design it is due (QVX2/QVX2BlockPlan.h). In order of precedence:
 //    a. The host's word "offline", or "Offline Render" on while the host does
 //       not say "real time": offline.
 //    b. No word (or "user thread") on the thread that acts as the host's

@@ -19,7 +19,8 @@
 //    the new pair after the first frame it completes; in real time it posts
 //    its settings (kPost) for the idle side (the effect's idle worker, woken
 //    at once), whose pair a later block takes at its start, before the next
-//    frame completes. A real-time block never designs and never waits.
+//    frame completes. A real-time block never designs a pending update and
+//    never waits for one (but see 4).
 // 3. Any other real-time block takes the newest pair at its start (one the
 //    idle side designed for the next frame); any other offline block takes
 //    nothing and designs nothing.

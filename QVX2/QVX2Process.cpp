@@ -47,7 +47,10 @@
 //     real-time blocks that posted settings) takes the idle mutex for its
 //     duration and completes the update first; the one wait of a block,
 //     bounded, the audio-busy flag let go meanwhile
-//     (AQVX2::HoldIdleSideForBlock). A real-time block never waits. The
+//     (AQVX2::HoldIdleSideForBlock). A real-time block waits only for a
+//     design late for the frame it completes, and only while the host's
+//     audio leads the wall clock beyond its bursts, no longer than that
+//     lead: play at the host's period and bursts never wait. The
 //     host's process level and its transport, asked for every block, are the
 //     only calls into the host this thread makes (questions hosts answer on
 //     their audio thread).
