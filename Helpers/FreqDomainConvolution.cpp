@@ -41,6 +41,7 @@ FreqDomainConvolution<FTYPE>::FreqDomainConvolution(int N, int kernelSize, int p
   std::unique_ptr<Complex<FTYPE>[]> setup(new Complex<FTYPE>[bins]);
   std::unique_ptr<FTYPE, PackedDeleter<FTYPE>> packed(FftAlignedNew<FTYPE>(N));
   std::unique_ptr<FTYPE, PackedDeleter<FTYPE>> setupPacked(FftAlignedNew<FTYPE>(N));
+  m_pImpulse.reset(new FTYPE[static_cast<size_t>(N)]);
   for (int k = 0; k < bins; ++k) response[k] = Complex<FTYPE>{FTYPE(1), FTYPE(0)};
   std::fill(packed.get(), packed.get() + bins, FTYPE(1));
   std::fill(packed.get() + bins, packed.get() + N, FTYPE(0));
@@ -102,16 +103,16 @@ bool FreqDomainConvolution<FTYPE>::Design(int totalLength) {
   // A longer pass would wrap round the circular convolution.
   if (L >= N) return false;
 
-  std::unique_ptr<FTYPE[]> impulse(new FTYPE[N]);
+  FTYPE* const impulse = m_pImpulse.get();
   FTYPE* spectrum = reinterpret_cast<FTYPE*>(m_pSetupResponse);
   // ShiftAndApplyWindow reads the length of one pass from m_nKernelSize.
   m_nKernelSize = L;
   SetIdealisedFreqResponse(m_pSetupResponse);
-  this->m_FftWrapper.DoIFFT(N, spectrum, impulse.get());
-  ShiftAndApplyWindow(impulse.get());
+  this->m_FftWrapper.DoIFFT(N, spectrum, impulse);
+  ShiftAndApplyWindow(impulse);
   // A window that could not be computed leaves the design unfinished.
   if (!m_WindowCache.Holds(L, eWindowBlackmanHarris)) return false;
-  this->m_FftWrapper.DoFFT(N, spectrum, impulse.get());
+  this->m_FftWrapper.DoFFT(N, spectrum, impulse);
 
   m_nKernelSize = L * passes;
   if (passes > 1) {

@@ -20,11 +20,13 @@
 //     thread at a time (the owner serialises its designs);
 //   - the audio thread reads m_pResponse only between Lock() and Unlock(),
 //     for one multiplication; m_bHasResponse may be read anywhere.
-// Setup allocates one temporary buffer of N samples per call (idle side);
-// nothing here allocates on the audio thread.
+// Only construction allocates: a design works in buffers made with the
+// kernel, so one an offline block makes on the audio thread allocates
+// nothing either.
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "Helpers/Complex.h"
 #include "Helpers/FftWindow.h"
@@ -95,6 +97,9 @@ class FreqDomainConvolution : public FreqDomainOperator<FTYPE> {
   bool m_bSetupReady = false;   // idle side: a finished design waits
 
  private:
+  // The design's impulse, N values, made with the kernel: a design (also an
+  // offline block's, on the audio thread) allocates nothing. Idle side.
+  std::unique_ptr<FTYPE[]> m_pImpulse;
   // Steps of Setup up to a finished design in m_pSetupResponse; false when
   // the sizes are refused or the window could not be computed.
   bool Design(int totalLength);
