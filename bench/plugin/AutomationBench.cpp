@@ -20,10 +20,15 @@
 // time of the whole process per second of audio for the offline render
 // (flat out) and for that play, their ratio, the blocks that ended after
 // the next one was due (late), and the samples (blocks) of the play that
-// differ from the offline render from the first second on (--from).
+// differ from the offline render from the first second on (--from). With
+// --baseline, the same two renders of a module that passes audio through
+// and takes no automation (the host's own work: copies, and its sleep and
+// wake at every block) are measured first and taken off both, and the
+// ratio is of what remains.
 //
 //   automation_bench QVX2.so [PEER.so] [--seconds S] [--block N]
-//                    [--passes P] [--ratings 10,30,80] [--paced] [--list]
+//                    [--passes P] [--ratings 10,30,80] [--paced]
+//                    [--baseline PASS.so] [--from S] [--list]
 //
 // --list prints the parameters of each module and renders nothing.
 #include <algorithm>
@@ -52,6 +57,8 @@ struct Options {
   bool list = false;
   bool paced = false;
   double from = 1.0;  // seconds of the bounce from which renders are compared
+  std::string baseline;  // a pass-through module: the host's own cost
+  double baseOffline = 0.0, basePlay = 0.0;  // its processor s per audio s
 };
 
 // What one render sets up and moves: values written once after the start,
@@ -179,8 +186,9 @@ void MeasurePaced(const char* name, const std::string& path, const Setup& setup,
     }
   }
   const auto vsOffline = Differences(first[1], first[0], BounceFrom(first[0], o.block, o.from), o.block);
-  std::printf("%-12s %10.4f %10.4f %7.1f %6d   %lld (%lld)\n", name, offline, play, play / offline, late,
-              vsOffline.first, vsOffline.second);
+  const double ratio = (play - o.basePlay) / std::max(offline - o.baseOffline, 1e-9);
+  std::printf("%-12s %10.4f %10.4f %7.1f %6d   %lld (%lld)\n", name, offline, play, ratio, late, vsOffline.first,
+              vsOffline.second);
   std::fflush(stdout);
 }
 
@@ -253,6 +261,8 @@ int main(int argc, char** argv) {
         while (*s != '\0' && *s != ',') ++s;
         if (*s == ',') ++s;
       }
+    } else if (a == "--baseline" && more) {
+      o.baseline = argv[++i];
     } else if (a == "--from" && more) {
       o.from = std::atof(argv[++i]);
     } else if (a == "--paced") {
@@ -271,7 +281,7 @@ int main(int argc, char** argv) {
   if (o.module.empty() || o.block < 1 || o.seconds * kRate < o.block || o.passes < 1) {
     std::fprintf(stderr,
                  "usage: automation_bench QVX2.so [PEER.so] [--seconds S] [--block N] [--passes P] "
-                 "[--ratings 10,30,80] [--paced] [--from S] [--list]\n");
+                 "[--ratings 10,30,80] [--paced] [--baseline PASS.so] [--from S] [--list]\n");
     return 2;
   }
   if (o.list) {
@@ -289,6 +299,17 @@ int main(int argc, char** argv) {
   }
   std::printf("%.0f s of noise at %d Hz in blocks of %d, gains moving every block; best of %d passes\n", o.seconds,
               kRate, o.block, o.passes);
+  if (o.paced && !o.baseline.empty()) {
+    o.baseOffline = o.basePlay = 1e9;
+    for (int p = 0; p < o.passes; ++p) {
+      o.baseOffline = std::min(o.baseOffline, RenderOnce(o.baseline, Setup{}, kVstProcessLevelOffline, inL, inR,
+                                                         o.block).cpuPerSecond);
+      o.basePlay = std::min(o.basePlay, RenderOnce(o.baseline, Setup{}, kVstProcessLevelRealtime, inL, inR, o.block,
+                                                   true).cpuPerSecond);
+    }
+    std::printf("the host's own: %.4f offline, %.4f in play (processor s per audio s), taken off both\n",
+                o.baseOffline, o.basePlay);
+  }
   if (o.paced)
     std::printf("%-12s %10s %10s %7s %6s   processor s per audio s; from %g s, samples (blocks) of the play "
                 "differing from offline\n",
