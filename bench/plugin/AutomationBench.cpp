@@ -59,6 +59,7 @@ struct Options {
   double from = 1.0;  // seconds of the bounce from which renders are compared
   std::string baseline;  // a pass-through module: the host's own cost
   double baseOffline = 0.0, basePlay = 0.0;  // its processor s per audio s
+  int baseLate = 0;                           // its late blocks in play
 };
 
 // What one render sets up and moves: values written once after the start,
@@ -304,11 +305,13 @@ int main(int argc, char** argv) {
     for (int p = 0; p < o.passes; ++p) {
       o.baseOffline = std::min(o.baseOffline, RenderOnce(o.baseline, Setup{}, kVstProcessLevelOffline, inL, inR,
                                                          o.block).cpuPerSecond);
-      o.basePlay = std::min(o.basePlay, RenderOnce(o.baseline, Setup{}, kVstProcessLevelRealtime, inL, inR, o.block,
-                                                   true).cpuPerSecond);
+      const Render play = RenderOnce(o.baseline, Setup{}, kVstProcessLevelRealtime, inL, inR, o.block, true);
+      o.basePlay = std::min(o.basePlay, play.cpuPerSecond);
+      o.baseLate = std::max(o.baseLate, play.late);
     }
-    std::printf("the host's own: %.4f offline, %.4f in play (processor s per audio s), taken off both\n",
-                o.baseOffline, o.basePlay);
+    std::printf("the host's own: %.4f offline, %.4f in play (processor s per audio s), taken off both; %d late "
+                "blocks in play\n",
+                o.baseOffline, o.basePlay, o.baseLate);
   }
   if (o.paced)
     std::printf("%-12s %10s %10s %7s %6s   processor s per audio s; from %g s, samples (blocks) of the play "
