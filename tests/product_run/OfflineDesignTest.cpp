@@ -240,6 +240,63 @@ EDITION_TEST_P(OFFLINE_DESIGN_SUITE, RealTimeAheadOfTheWallClockCompletesItsLate
   EXPECT_GT(CountDiffering(ahead.out, offline.out), 0u) << "before, the posts were never designed";
 }
 
+// A step of six band gains written between two real-time blocks reaches
+// the sound at most a frame later than a design made at once would bring
+// it: the block that completes the next frame posts it, and the frame after
+// that takes it.
+EDITION_TEST_P(OFFLINE_DESIGN_SUITE, AStepInPlayReachesTheSoundWithinAFrameOfADesignMadeAtOnce) {
+  const Mode& mode = GetParam();
+  const size_t hop = static_cast<size_t>(mode.info.nFftSize - mode.info.nKernelSize);
+  constexpr int kBlock = 256;
+  const Stereo input = Noise(static_cast<int>(6 * hop + 2 * mode.info.nFftSize), 7);
+  // The frame (counted from the stream's first) that first multiplies by
+  // kernels of the step written before the block at `write`: the pair a
+  // real-time block takes at its start shapes the frame it completes.
+  const auto landing = [&](size_t write, bool bAtOnce) {
+    RunQvx2 fx(mode.info.nRating);
+    fx.SetMode(mode.info.nRating, mode.bDouble);
+    const int bins = mode.info.nFftSize / 2 + 1;
+    std::vector<Complex<double>> before;
+    const auto inUse = [&] {
+      const Complex<double>* k = fx.Engine()->pKernelHandOver->InUse().pBins[0].get();
+      return std::vector<Complex<double>>(k, k + bins);
+    };
+    std::vector<float> l(kBlock), r(kBlock);
+    int frames = 0;
+    for (size_t pos = 0; pos + kBlock <= input.Size(); pos += kBlock) {
+      fx.FinishPostedDesign();
+      if (pos == write) {
+        before = inUse();
+        for (int i = 0; i < kMovedGains; ++i) fx.setParameter(2 * kMovedBands[i / 2] + i % 2, 0.9f);
+        if (bAtOnce) fx.FinishUpdate();
+      }
+      const bool completes = fx.CompletesFrameIn(kBlock);
+      std::copy_n(input.l.begin() + static_cast<std::ptrdiff_t>(pos), kBlock, l.begin());
+      std::copy_n(input.r.begin() + static_cast<std::ptrdiff_t>(pos), kBlock, r.begin());
+      float* io[2] = {l.data(), r.data()};
+      fx.processReplacing(io, io, kBlock);
+      if (!completes) continue;
+      if (pos >= write) {
+        const std::vector<Complex<double>> now = inUse();
+        bool changed = false;
+        for (int k = 0; k < bins && !changed; ++k) changed = now[k].re != before[k].re || now[k].im != before[k].im;
+        if (changed) return frames;
+      }
+      ++frames;
+    }
+    return -1;
+  };
+  // Writes spread over a frame, a hop in.
+  for (size_t k = 0; k < 4; ++k) {
+    const size_t write = (hop + k * hop / 4) / kBlock * kBlock;
+    SCOPED_TRACE("a step at sample " + std::to_string(write));
+    const int atOnce = landing(write, true), played = landing(write, false);
+    ASSERT_GE(atOnce, 0);
+    EXPECT_GE(played, atOnce);
+    EXPECT_LE(played, atOnce + 1);
+  }
+}
+
 EDITION_INSTANTIATE_TEST_SUITE_P(EveryMode, OFFLINE_DESIGN_SUITE, testing::ValuesIn(EditionModes()),
                                  [](const testing::TestParamInfo<Mode>& p) {
                                    return std::string(p.param.info.pszName) + (p.param.bDouble ? "Double" : "Float");

@@ -65,6 +65,8 @@ class RunQvx2 : public AQVX2 {
   void SetAllGains(float value);
 
   CQVX2Engine* Engine() { return m_pEngine.get(); }
+  // Whether a block of n samples completes a frame of the filters.
+  bool CompletesFrameIn(int n) { return CompletesFrame(*m_pEngine, n); }
   // Plans every block with `planner` (the rule by default), for a reference
   // render that plans otherwise.
   void PlanBlocksWith(Qvx2BlockPlanner planner) { m_Planner = planner; }
