@@ -109,7 +109,7 @@ void XREffect::StoreHostParam(int index, float value) {
   slot.store(value);
 }
 
-void XREffect::setParameter(VstInt32 index, float value) {
+void XREffect::setParameter(VstInt32 index, float value) noexcept {
   XR_TRY
   // Automation from any thread but the host's user-interface thread (its
   // audio threads between blocks, a pool thread before its first block, a
@@ -135,7 +135,7 @@ void XREffect::setParameter(VstInt32 index, float value) {
   XR_CATCH_VOID
 }
 
-float XREffect::getParameter(VstInt32 index) {
+float XREffect::getParameter(VstInt32 index) noexcept {
   XR_TRY
   return IsHostParam(index) ? Param(index)->load() : 0.0f;
   XR_CATCH(0.0f)

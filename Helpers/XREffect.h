@@ -133,8 +133,8 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
   // range are ignored. A quality setting written on one of the host's own
   // threads gets that thread's share of the work, as a request does
   // (XREffectWorker.cpp).
-  void setParameter(VstInt32 index, float value) override;
-  float getParameter(VstInt32 index) override;
+  void setParameter(VstInt32 index, float value) noexcept override;
+  float getParameter(VstInt32 index) noexcept override;
   // True only for indexes the host knows: 0 .. parameter count - 1.
   bool getIsIndexValidForEditing(VstInt32 index) override;
   VstInt32 getProgram() override;

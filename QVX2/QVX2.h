@@ -308,7 +308,7 @@ class AQVX2 : public XREffect {
   // The right callback's work on a frame pair, in place; the spectra as bins
   // (Complex<FTYPE>) or in the FFT's packed order (FTYPE). [audio thread]
   template <typename SPECTRUM>
-  void ProcessSpectra(int N, SPECTRUM* left, SPECTRUM* right);
+  void ProcessSpectra(int N, SPECTRUM* left, SPECTRUM* right) noexcept;
 
  protected:
   // The filter pass of one block with the engine held; false without a

@@ -9,7 +9,7 @@
 // takes the same frames as bins.
 //
 // Thread contract: Apply runs on the audio thread, inside the filter's
-// ValuesIn, while the effect holds its audio-busy flag.
+// ValuesIn, while the effect holds its audio-busy flag; it never throws.
 #pragma once
 
 #include "Helpers/Complex.h"
@@ -19,9 +19,9 @@ template <typename FTYPE>
 class FilterCallBack0 : public FftFilterCallBack<FTYPE> {
  public:
   // Store the spectrum for the partner; neither reads nor changes it.
-  void Apply(int N, Complex<FTYPE>* spectrum, XREffect* effect) override;
+  void Apply(int N, Complex<FTYPE>* spectrum, XREffect* effect) noexcept override;
   bool ReadsPackedSpectrum() const override { return true; }
-  void ApplyPacked(int N, FTYPE* packed, XREffect* effect) override;
+  void ApplyPacked(int N, FTYPE* packed, XREffect* effect) noexcept override;
 
   // The left frame waiting for the right one, as bins or packed; both null
   // when none waits. Points into the left filter's spectrum buffer. Audio
@@ -43,9 +43,9 @@ class FilterCallBack1 : public FftFilterCallBack<FTYPE> {
   // Process the right spectrum with the waiting left one, in place; do
   // nothing (the right spectrum passes unchanged) without an effect, a
   // partner or a waiting left spectrum of the same size and form.
-  void Apply(int N, Complex<FTYPE>* spectrum, XREffect* effect) override;
+  void Apply(int N, Complex<FTYPE>* spectrum, XREffect* effect) noexcept override;
   bool ReadsPackedSpectrum() const override { return true; }
-  void ApplyPacked(int N, FTYPE* packed, XREffect* effect) override;
+  void ApplyPacked(int N, FTYPE* packed, XREffect* effect) noexcept override;
 
   // The left callback of the same pair; set once by the effect. Not owned.
   FilterCallBack0<FTYPE>* m_pPartner = nullptr;

@@ -115,21 +115,21 @@ void ApplyKernels(FTYPE* left, FTYPE* right, const KernelPair& k, int N, bool bM
 }  // namespace
 
 template <typename FTYPE>
-void FilterCallBack0<FTYPE>::Apply(int N, Complex<FTYPE>* spectrum, XREffect*) {
+void FilterCallBack0<FTYPE>::Apply(int N, Complex<FTYPE>* spectrum, XREffect*) noexcept {
   m_pLeftSpectrum = spectrum;
   m_pLeftPacked = nullptr;
   m_nLeftSize = N;
 }
 
 template <typename FTYPE>
-void FilterCallBack0<FTYPE>::ApplyPacked(int N, FTYPE* packed, XREffect*) {
+void FilterCallBack0<FTYPE>::ApplyPacked(int N, FTYPE* packed, XREffect*) noexcept {
   m_pLeftPacked = packed;
   m_pLeftSpectrum = nullptr;
   m_nLeftSize = N;
 }
 
 template <typename FTYPE>
-void FilterCallBack1<FTYPE>::Apply(int N, Complex<FTYPE>* spectrum, XREffect* effect) {
+void FilterCallBack1<FTYPE>::Apply(int N, Complex<FTYPE>* spectrum, XREffect* effect) noexcept {
   XR_TRY
   if (effect == nullptr || m_pPartner == nullptr || spectrum == nullptr) return;
   Complex<FTYPE>* left = m_pPartner->m_pLeftSpectrum;
@@ -142,7 +142,7 @@ void FilterCallBack1<FTYPE>::Apply(int N, Complex<FTYPE>* spectrum, XREffect* ef
 }
 
 template <typename FTYPE>
-void FilterCallBack1<FTYPE>::ApplyPacked(int N, FTYPE* packed, XREffect* effect) {
+void FilterCallBack1<FTYPE>::ApplyPacked(int N, FTYPE* packed, XREffect* effect) noexcept {
   XR_TRY
   if (effect == nullptr || m_pPartner == nullptr || packed == nullptr) return;
   FTYPE* left = m_pPartner->m_pLeftPacked;
@@ -159,7 +159,7 @@ template class FilterCallBack1<float>;
 template class FilterCallBack1<double>;
 
 template <typename SPECTRUM>
-void AQVX2::ProcessSpectra(int N, SPECTRUM* left, SPECTRUM* right) {
+void AQVX2::ProcessSpectra(int N, SPECTRUM* left, SPECTRUM* right) noexcept {
   XR_TRY
   CQVX2Engine* engine = m_pEngine.get();
   if (engine == nullptr || N != engine->nFftSize) return;
@@ -183,10 +183,10 @@ void AQVX2::ProcessSpectra(int N, SPECTRUM* left, SPECTRUM* right) {
   XR_CATCH_VOID
 }
 
-template void AQVX2::ProcessSpectra<Complex<float>>(int, Complex<float>*, Complex<float>*);
-template void AQVX2::ProcessSpectra<Complex<double>>(int, Complex<double>*, Complex<double>*);
-template void AQVX2::ProcessSpectra<float>(int, float*, float*);
-template void AQVX2::ProcessSpectra<double>(int, double*, double*);
+template void AQVX2::ProcessSpectra<Complex<float>>(int, Complex<float>*, Complex<float>*) noexcept;
+template void AQVX2::ProcessSpectra<Complex<double>>(int, Complex<double>*, Complex<double>*) noexcept;
+template void AQVX2::ProcessSpectra<float>(int, float*, float*) noexcept;
+template void AQVX2::ProcessSpectra<double>(int, double*, double*) noexcept;
 
 template <typename FTYPE>
 bool AQVX2::RunFilters(FftFilterWithCallBack<FTYPE>* const* filters, CQVX2Engine& engine, float* const* in,
