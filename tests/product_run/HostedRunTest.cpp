@@ -117,6 +117,9 @@ class ArdourFolder {
                       output) == 0;
   }
 
+  // The step script below and the float export preset it exports with.
+  void WriteStepScript() const;
+
  private:
   TempConfigFolder m_Home;
 };
@@ -275,6 +278,12 @@ constexpr const char* kFloatExportPreset = R"xml(<?xml version="1.0" encoding="U
   </ExportFilename>
 </ExportPreset>
 )xml";
+
+void ArdourFolder::WriteStepScript() const {
+  std::filesystem::create_directories(Dir() + "/config/ardour7/export");
+  std::ofstream(Dir() + "/config/ardour7/export/float.preset") << kFloatExportPreset;
+  std::ofstream(Dir() + "/step.lua") << kArdourStepScript;
+}
 
 // (FFT size - kernel size) + kernel size / 2: Medium 4096 and 2048, Maximum
 // 32768 and 24576.
@@ -501,18 +510,23 @@ TEST(HostedRunTest, ArdourRendersASavedSessionWithItsCurveAndTheEditorClosed) {
   }
 }
 
-TEST(HostedRunTest, ArdourBouncesAndExportsLandAnAutomatedStepAtItsTimeAndApplyANewModeAfterABounce) {
+// Ardour's headless interpreter running the step script, in a folder of
+// its own with the full edition scanned into it.
+class ArdourStepTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
 #ifdef QVX_SANITIZED_MODULES
-  GTEST_SKIP() << "sanitized modules load only into sanitized processes";
+    GTEST_SKIP() << "sanitized modules load only into sanitized processes";
 #endif
-  if (const char* tool = MissingArdourTool()) GTEST_SKIP() << tool << " is not installed (apt-get install ardour)";
+    if (const char* tool = MissingArdourTool()) GTEST_SKIP() << tool << " is not installed (apt-get install ardour)";
+    std::string output;
+    ASSERT_TRUE(folder.ScanFullEdition(output)) << output;
+    folder.WriteStepScript();
+  }
   ArdourFolder folder;
-  const std::string& dir = folder.Dir();
-  std::string output;
-  ASSERT_TRUE(folder.ScanFullEdition(output)) << output;
-  std::filesystem::create_directories(dir + "/config/ardour7/export");
-  std::ofstream(dir + "/config/ardour7/export/float.preset") << kFloatExportPreset;
-  std::ofstream(dir + "/step.lua") << kArdourStepScript;
+};
+
+TEST_F(ArdourStepTest, BouncesAndExportsLandAnAutomatedStepAtItsTimeAndApplyANewModeAfterABounce) {
   // Three sessions export once each, and a fourth bounces three times, then
   // takes Maximum and exports: each of the exporter's runs risks its death,
   // so a session exports as few times as it can.
@@ -582,18 +596,7 @@ TEST(HostedRunTest, ArdourBouncesAndExportsLandAnAutomatedStepAtItsTimeAndApplyA
 // export alike): two exports of the same session are the same as each other
 // and as the export with "Offline Render" on, sample for sample, from their
 // first sample.
-TEST(HostedRunTest, ArdourExportsOfMovingAutomationAreExactFromTheirFirstSample) {
-#ifdef QVX_SANITIZED_MODULES
-  GTEST_SKIP() << "sanitized modules load only into sanitized processes";
-#endif
-  if (const char* tool = MissingArdourTool()) GTEST_SKIP() << tool << " is not installed (apt-get install ardour)";
-  ArdourFolder folder;
-  const std::string& dir = folder.Dir();
-  std::string output;
-  ASSERT_TRUE(folder.ScanFullEdition(output)) << output;
-  std::filesystem::create_directories(dir + "/config/ardour7/export");
-  std::ofstream(dir + "/config/ardour7/export/float.preset") << kFloatExportPreset;
-  std::ofstream(dir + "/step.lua") << kArdourStepScript;
+TEST_F(ArdourStepTest, ExportsOfMovingAutomationAreExactFromTheirFirstSample) {
   StepRun run;
   ASSERT_TRUE(RunStepScript(folder, "moving", "exact", run));
   ASSERT_EQ(run.renders.size(), 3u);
