@@ -498,67 +498,48 @@ TEST(RenderJudgeTest, ThreadsKeepTheirRolesAndAnOfflineRenderIsItsThreadsOwn) {
   EXPECT_EQ(roles, 1 << (CHost::kPool + 1)) << "only the thread that last idled";
 }
 
-// The pace alone, as a value stepped block by block: a render at `speed`
-// times real time gains (1 - 2 / speed) of each audio second on twice real
-// time, and is found once it leads by more than a burst and a block, its
-// first block leading whole: after kBurstSeconds / (1 - 2 / speed) seconds
-// of audio, and a block or so (what the README gives: 10.5 s at 2.1 times,
-// 2.5 s at 2.5, 1.5 s at 3, about half a second flat out). One below twice
-// real time is never found.
-TEST(RenderJudgeTest, ThePaceFindsARenderAfterTheAudioItsLeadNeeds) {
+// The pace alone, as a value stepped block by block, with blocks at
+// `speed` times real time or, with `burst`, that much audio flat out each
+// time the device has played the last. A render is found once it leads
+// twice real time by more than a burst and a block, its first block leading
+// whole: after kBurstSeconds / (1 - 2 / speed) of audio and a block or so
+// (what the README gives: 10.5 s at 2.1 times, 2.5 s at 2.5, 1.5 s at 3,
+// about half a second flat out); below twice real time, never. Its blocks
+// may wait once it leads the wall clock itself by that much (the verdict's
+// `ahead`): after (kBurstSeconds + a block) / (1 - 1 / speed); play at
+// real-time pace, and bursts of half a second, never.
+TEST(RenderJudgeTest, ThePaceFindsARenderAndLetsItWaitAfterTheLeadsTheyNeed) {
   constexpr double kNever = 3600.0;
   const struct {
-    double speed;
+    double speed, burst;
     int frames;
-    double from, by;  // seconds of audio before the first block found
+    double foundFrom, foundBy, aheadFrom, aheadBy;  // seconds of audio before the first block found, ahead
   } rows[] = {
-      {2.1, 256, 10.5, 10.52}, {2.1, 1024, 10.5, 10.55}, {2.5, 256, 2.5, 2.51},  {2.5, 8192, 2.5, 2.7},
-      {3.0, 1024, 1.5, 1.53},  {50.0, 256, 0.52, 0.53},  {50.0, 8192, 0.52, 0.7}, {1.99, 256, kNever, kNever},
+      {2.1, 0.0, 256, 10.5, 10.52, 0.95, 0.96},    {2.1, 0.0, 1024, 10.5, 10.55, 0.95, 0.98},
+      {2.5, 0.0, 256, 2.5, 2.51, 0.83, 0.84},      {2.5, 0.0, 8192, 2.5, 2.7, 0.68, 1.0},
+      {3.0, 0.0, 1024, 1.5, 1.53, 0.74, 0.77},     {50.0, 0.0, 256, 0.52, 0.53, 0.5, 0.52},
+      {50.0, 0.0, 8192, 0.52, 0.7, 0.5, 0.7},      {1.99, 0.0, 256, kNever, kNever, 1.0, 1.01},
+      {1.5, 0.0, 256, kNever, kNever, 1.49, 1.51}, {1.0, 0.0, 256, kNever, kNever, kNever, kNever},
+      {0.9, 0.0, 256, kNever, kNever, kNever, kNever}, {1.0, 0.5, 256, kNever, kNever, kNever, kNever},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::to_string(row.speed) + " times real time, blocks of " + std::to_string(row.frames));
+    SCOPED_TRACE(std::to_string(row.speed) + " times real time, bursts of " + std::to_string(row.burst) +
+                 ", blocks of " + std::to_string(row.frames));
     const double block = row.frames / kRate;
     CRenderJudge::CPace pace;
-    double audio = 0.0;
-    while (audio < kNever) {
-      pace = CRenderJudge::CPace::Step(pace, block, audio > 0.0 ? block / row.speed : 0.0);
-      if (pace.fast) break;
-      audio += block;
-    }
-    EXPECT_GE(audio, row.from);
-    EXPECT_LE(audio, row.by + (row.by == kNever ? block : 0.0));
-  }
-}
-
-// The lead on the wall clock that lets a real-time block wait (the
-// verdict's `ahead`): only a render faster than real time passes a burst and
-// a block, after (kBurstSeconds + a block) / (1 - 1 / speed) of audio, its
-// first block leading whole; play at real-time pace, and bursts of half a
-// second at real-time pace, never do.
-TEST(RenderJudgeTest, OnlyARenderFasterThanRealTimeLeadsTheWallClockBeyondABurst) {
-  constexpr double kNever = 600.0;
-  const struct {
-    double speed, burst;  // burst: seconds of audio sent at once, flat out; 0 none
-    double from, by;      // seconds of audio before the first block ahead
-  } rows[] = {{1.0, 0.0, kNever, kNever}, {1.0, 0.5, kNever, kNever}, {0.9, 0.0, kNever, kNever},
-              {1.5, 0.0, 1.5, 1.55},      {3.0, 0.0, 0.75, 0.78},     {50.0, 0.0, 0.51, 0.53}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(std::to_string(row.speed) + " times real time, bursts of " + std::to_string(row.burst));
-    const double block = 256 / kRate;
-    CRenderJudge::CPace pace;
-    double audio = 0.0, last = 0.0;
-    while (audio < kNever) {
-      // The block's start on the wall clock: at its pace, or flat out within
-      // a burst that starts when the device has played the last one.
+    double audio = 0.0, last = 0.0, found = kNever, ahead = kNever;
+    for (; audio < kNever && (found == kNever || ahead == kNever); audio += block) {
       const double burstStart = row.burst > 0.0 ? std::floor(audio / row.burst + 1e-9) * row.burst : audio;
       const double start = burstStart / row.speed + (audio - burstStart) * kFlatOut;
       pace = CRenderJudge::CPace::Step(pace, block, audio > 0.0 ? start - last : 0.0);
-      if (pace.aheadLead > CRenderJudge::kBurstSeconds + block) break;
       last = start;
-      audio += block;
+      if (pace.fast && found == kNever) found = audio;
+      if (pace.aheadLead > CRenderJudge::kBurstSeconds + block && ahead == kNever) ahead = audio;
     }
-    EXPECT_GE(audio, row.from);
-    EXPECT_LE(audio, row.by + (row.by == kNever ? block : 0.0));
+    EXPECT_GE(found, row.foundFrom);
+    EXPECT_LE(found, row.foundBy);
+    EXPECT_GE(ahead, row.aheadFrom);
+    EXPECT_LE(ahead, row.aheadBy);
   }
 }
 
