@@ -118,7 +118,12 @@ class AQVX2 : public XREffect {
   // (QVX2/QVX2BlockPlan.h). [any thread; never waits]
   void SetFiltersNeedUpdating(bool bNow = true) {
     m_KernelUpdate.Mark(bNow);
-    WakeIdleWorker();
+    // Automation's wakes, at every block, may find the worker deaf to them
+    // until the next frame; the user's own change wakes it at once.
+    if (bNow)
+      WakeIdleWorkerNow();
+    else
+      WakeIdleWorker();
   }
   // Marked, or posted by a real-time block and not yet begun.
   bool GetFiltersNeedUpdating() const { return m_KernelUpdate.IsMarked() || m_KernelUpdate.IsPosted(); }
