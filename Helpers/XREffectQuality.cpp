@@ -60,6 +60,19 @@ bool ReadLinkedState(const char* key, int nStates, int* state) {
   return true;
 }
 
+// A setter's step: true when the instance takes a new value. With the link
+// on, the state is stored before the instance takes it. The link's poll
+// reads the store and then sets the instance, and looks again whenever it
+// changed one; in this order its last look finds the new state, however the
+// two threads interleave. The other order let a poll that read the store in
+// between take the old state back, for good when no poll came after.
+template <typename T>
+bool TakeState(std::atomic<T>& held, T value, bool linked, const char* key, int state) {
+  if (held.load() == value) return false;
+  if (linked) CPersistantStorage::StorePluginInt(key, state);
+  return held.exchange(value) != value;
+}
+
 }  // namespace
 
 // --- the table ----------------------------------------------------------------------
@@ -146,10 +159,9 @@ void XREffect::ApplyQualityParameter(int index, float value) {
 
 void XREffect::SetQualityRating(int rating) {
   XR_TRY
-  if (rating <= 0 || m_nQualityRating.exchange(rating) == rating) return;
-  // Stored for the link before the write-back, whose call may run the
-  // link's poll: it must find this mode, not take the old one back.
-  if (GetIsQMLinked()) CPersistantStorage::StorePluginInt(kKeyRating, rating);
+  // Stored for the link before the write-back too, whose call may run the
+  // link's poll.
+  if (rating <= 0 || !TakeState(m_nQualityRating, rating, GetIsQMLinked(), kKeyRating, rating)) return;
   WriteBackQualityState(kQualityRating);
   m_bQualityRatingChanged.store(true);
   TellEditorQualityChanged();
@@ -158,8 +170,8 @@ void XREffect::SetQualityRating(int rating) {
 
 void XREffect::SetBitDepth(int state) {
   XR_TRY
-  if (state < 1 || state >= kOnOffStates || m_nBitDepth.exchange(state - 1) == state - 1) return;
-  if (GetIsQMLinked()) CPersistantStorage::StorePluginInt(kKeyBitDepth, state);
+  if (state < 1 || state >= kOnOffStates || !TakeState(m_nBitDepth, state - 1, GetIsQMLinked(), kKeyBitDepth, state))
+    return;
   WriteBackQualityState(kQualityBitDepth);
   m_bBitDepthChanged.store(true);
   TellEditorQualityChanged();
@@ -168,8 +180,9 @@ void XREffect::SetBitDepth(int state) {
 
 void XREffect::SetReportLatency(int state) {
   XR_TRY
-  if (state < 1 || state >= kOnOffStates || m_bReportLatency.exchange(state == 2) == (state == 2)) return;
-  if (GetIsQMLinked()) CPersistantStorage::StorePluginInt(kKeyReportLatency, state);
+  if (state < 1 || state >= kOnOffStates ||
+      !TakeState(m_bReportLatency, state == 2, GetIsQMLinked(), kKeyReportLatency, state))
+    return;
   WriteBackQualityState(kQualityReportLatency);
   m_bReportLatencyChanged.store(true);
   TellEditorQualityChanged();
@@ -178,8 +191,9 @@ void XREffect::SetReportLatency(int state) {
 
 void XREffect::SetOfflineRender(int state) {
   XR_TRY
-  if (state < 1 || state >= kOnOffStates || m_bOfflineRender.exchange(state == 2) == (state == 2)) return;
-  if (GetIsQMLinked()) CPersistantStorage::StorePluginInt(kKeyOfflineRender, state);
+  if (state < 1 || state >= kOnOffStates ||
+      !TakeState(m_bOfflineRender, state == 2, GetIsQMLinked(), kKeyOfflineRender, state))
+    return;
   WriteBackQualityState(kQualityOfflineRender);
   m_bOfflineRenderChanged.store(true);
   TellEditorQualityChanged();
@@ -188,8 +202,8 @@ void XREffect::SetOfflineRender(int state) {
 
 void XREffect::SetDitherMode(int state) {
   XR_TRY
-  if (state < 1 || state >= kDitherStates || m_nDitherMode.exchange(state - 1) == state - 1) return;
-  if (GetIsQMLinked()) CPersistantStorage::StorePluginInt(kKeyDither, state);
+  if (state < 1 || state >= kDitherStates || !TakeState(m_nDitherMode, state - 1, GetIsQMLinked(), kKeyDither, state))
+    return;
   WriteBackQualityState(kQualityDither);
   // The dither type needs no rebuild: the filters take it at once.
   InPlaceApplyQualityModeSettings();
@@ -199,8 +213,8 @@ void XREffect::SetDitherMode(int state) {
 
 void XREffect::SetWysiwyg(int state) {
   XR_TRY
-  if (state < 1 || state >= kOnOffStates || m_bWysiwyg.exchange(state == 2) == (state == 2)) return;
-  if (GetIsQMLinked()) CPersistantStorage::StorePluginInt(kKeyWysiwyg, state);
+  if (state < 1 || state >= kOnOffStates || !TakeState(m_bWysiwyg, state == 2, GetIsQMLinked(), kKeyWysiwyg, state))
+    return;
   WriteBackQualityState(kQualityWysiwyg);
   TellEditorQualityChanged();
   XR_CATCH_VOID
@@ -254,45 +268,55 @@ void XREffect::MaybeCheckForChangedLinkedQualitySetting() {
   std::unique_lock<std::recursive_mutex> lock(m_IdleMutex, std::defer_lock);
   if (!Acquire(lock)) return;
   if (!GetIsQMLinked()) return;
-  bool adopted = false;
-  int v = 0;
-  // Another instance (or another version of the plug-in) may have stored
-  // anything: only a rating this product offers and states within range are
-  // adopted.
-  if (CPersistantStorage::QueryStoredPluginInt(kKeyRating, &v) && FindMode(v)) {
-    bool allowed = false;
-    const int* list = GetAllowableRatings();
-    for (int i = 0; list && list[i] != -1 && i < 1000; ++i) allowed = allowed || list[i] == v;
-    if (allowed && m_nQualityRating.exchange(v) != v) {
-      SetParamAsFiniteState(GetQualityRatingParamNum(), v, kRatingStates);
-      m_bQualityRatingChanged.store(true);
+  // One look: reads each stored state, then sets the instance's. Another
+  // instance (or another version of the plug-in) may have stored anything:
+  // only a rating this product offers and states within range are adopted.
+  const auto look = [this] {
+    bool adopted = false;
+    int v = 0;
+    if (CPersistantStorage::QueryStoredPluginInt(kKeyRating, &v) && FindMode(v)) {
+      bool allowed = false;
+      const int* list = GetAllowableRatings();
+      for (int i = 0; list && list[i] != -1 && i < 1000; ++i) allowed = allowed || list[i] == v;
+      if (allowed && m_nQualityRating.exchange(v) != v) {
+        SetParamAsFiniteState(GetQualityRatingParamNum(), v, kRatingStates);
+        m_bQualityRatingChanged.store(true);
+        adopted = true;
+      }
+    }
+    if (ReadLinkedState(kKeyDither, kDitherStates, &v) && m_nDitherMode.exchange(v - 1) != v - 1) {
+      SetParamAsFiniteState(GetDitherParamNum(), v, kDitherStates);
+      InPlaceApplyQualityModeSettings();
       adopted = true;
     }
-  }
-  if (ReadLinkedState(kKeyDither, kDitherStates, &v) && m_nDitherMode.exchange(v - 1) != v - 1) {
-    SetParamAsFiniteState(GetDitherParamNum(), v, kDitherStates);
-    InPlaceApplyQualityModeSettings();
-    adopted = true;
-  }
-  if (ReadLinkedState(kKeyBitDepth, kOnOffStates, &v) && m_nBitDepth.exchange(v - 1) != v - 1) {
-    SetParamAsFiniteState(GetBitDepthParamNum(), v, kOnOffStates);
-    m_bBitDepthChanged.store(true);
-    adopted = true;
-  }
-  if (ReadLinkedState(kKeyReportLatency, kOnOffStates, &v) && m_bReportLatency.exchange(v == 2) != (v == 2)) {
-    SetParamAsFiniteState(GetReportLatencyParamNum(), v, kOnOffStates);
-    m_bReportLatencyChanged.store(true);
-    adopted = true;
-  }
-  if (ReadLinkedState(kKeyOfflineRender, kOnOffStates, &v) && m_bOfflineRender.exchange(v == 2) != (v == 2)) {
-    SetParamAsFiniteState(GetOfflineRenderParamNum(), v, kOnOffStates);
-    m_bOfflineRenderChanged.store(true);
-    adopted = true;
-  }
-  if (ReadLinkedState(kKeyWysiwyg, kOnOffStates, &v) && m_bWysiwyg.exchange(v == 2) != (v == 2)) {
-    SetParamAsFiniteState(GetWysiwygParamNum(), v, kOnOffStates);
-    adopted = true;
-  }
+    if (ReadLinkedState(kKeyBitDepth, kOnOffStates, &v) && m_nBitDepth.exchange(v - 1) != v - 1) {
+      SetParamAsFiniteState(GetBitDepthParamNum(), v, kOnOffStates);
+      m_bBitDepthChanged.store(true);
+      adopted = true;
+    }
+    if (ReadLinkedState(kKeyReportLatency, kOnOffStates, &v) && m_bReportLatency.exchange(v == 2) != (v == 2)) {
+      SetParamAsFiniteState(GetReportLatencyParamNum(), v, kOnOffStates);
+      m_bReportLatencyChanged.store(true);
+      adopted = true;
+    }
+    if (ReadLinkedState(kKeyOfflineRender, kOnOffStates, &v) && m_bOfflineRender.exchange(v == 2) != (v == 2)) {
+      SetParamAsFiniteState(GetOfflineRenderParamNum(), v, kOnOffStates);
+      m_bOfflineRenderChanged.store(true);
+      adopted = true;
+    }
+    if (ReadLinkedState(kKeyWysiwyg, kOnOffStates, &v) && m_bWysiwyg.exchange(v == 2) != (v == 2)) {
+      SetParamAsFiniteState(GetWysiwygParamNum(), v, kOnOffStates);
+      adopted = true;
+    }
+    return adopted;
+  };
+  // A setter on another thread may store its state between a read and the
+  // instance's update, and that update then takes the old state back: while
+  // a look changes the instance, it looks again (TakeState). A few looks
+  // bound it should instances keep storing.
+  constexpr int kMaxLooks = 4;
+  bool adopted = false;
+  for (int n = 0; n < kMaxLooks && look(); ++n) adopted = true;
   if (adopted) TellEditorQualityChanged();
   XR_CATCH_VOID
 }

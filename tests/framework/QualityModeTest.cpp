@@ -1,4 +1,6 @@
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "Helpers/PersistantStorage.h"
 #include "framework/QualityTestFixture.h"
@@ -186,6 +188,53 @@ TEST_F(QualityModeTest, LinkedSettingsOutOfRangeAreNotAdopted) {
   EXPECT_TRUE(b.ReportLatency());
   EXPECT_EQ(b.m_nApplyCount.load(), applies);
   EXPECT_EQ(b.getParameter(Q::kRatingParam), RatingValue(30));
+}
+
+// A quality setting written on an audio thread while the idle side polls the
+// link stays written, however the two interleave: a poll that read the
+// store before the setter stored its state took the old state back after
+// the setter had taken the new one, and the instance kept it with nothing
+// left to poll again.
+class LinkPollThreadTest : public fxtest::QualityTestBase {};
+
+TEST_F(LinkPollThreadTest, AWriteOnAnAudioThreadBesideAPollIsNeverTakenBack) {
+  QualityTestEffect fx;
+  fx.SetIsQMLinked(true);
+  const struct {
+    const char* name;
+    int param;
+    const char* key;
+    float values[2];
+    int states[2];
+  } rows[] = {{"rating", Q::kRatingParam, "QR", {RatingValue(20), RatingValue(30)}, {20, 30}},
+              {"bit depth", Q::kBitDepthParam, "BD", {1.0f, 0.5f}, {2, 1}},
+              {"report latency", Q::kReportLatencyParam, "RL", {0.5f, 1.0f}, {1, 2}},
+              {"dither", Q::kDitherParam, "DM", {0.5f, 0.75f}, {2, 3}}};
+  constexpr int kRounds = 500;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::atomic<int> started{-1}, written{-1};
+    std::thread audio([&] {
+      for (int round = 0; round < kRounds; ++round) {
+        while (started.load() < round) std::this_thread::yield();
+        fx.setParameter(row.param, row.values[round % 2]);
+        written = round;
+      }
+    });
+    int keptOld = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      started = round;
+      fx.MaybeCheckForChangedLinkedQualitySetting();
+      while (written.load() < round) std::this_thread::yield();
+      // What the instance holds, as the host reads it, and what the link
+      // gives the other instances.
+      const float value = fx.getParameter(row.param);
+      const int stored = CPersistantStorage::QueryStoredPluginIntWithDefault(row.key, 0);
+      keptOld += value != row.values[round % 2] || stored != row.states[round % 2];
+    }
+    audio.join();
+    EXPECT_EQ(keptOld, 0) << "rounds whose write was taken back, of " << kRounds;
+  }
 }
 
 TEST_F(QualityModeTest, DitherReachesTheFiltersAtOnceWithoutARebuild) {
