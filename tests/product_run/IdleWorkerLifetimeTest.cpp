@@ -195,10 +195,12 @@ TEST(IdleWorkerThreadTest, RealTimeAutomationIsDesignedOncePerFrameUpToTheSettin
     EXPECT_LE(atStop - before, frames + 2) << mode.pszName << ": a design per frame at most";
     EXPECT_GE(atStop - before, frames / 2) << mode.pszName << ": the automation was designed";
     // The settings it stopped at were posted by the next frame's block and
-    // designed (before the stop was read, or after it).
+    // designed (before the stop was read, or after it). After the stop: at
+    // most the design under way, one posted while it ran (where a design
+    // outlasts a frame, as on a busy machine) and that one.
     EXPECT_FALSE(fx.FiltersMarked()) << mode.pszName << ": the settings it stopped at";
     EXPECT_TRUE(IdleWorkDone(&fx)) << mode.pszName;
-    EXPECT_LE(fx.PairsPublished() - atStop, 2u) << mode.pszName;
+    EXPECT_LE(fx.PairsPublished() - atStop, 3u) << mode.pszName;
   }
   runtest::TransportPlaying() = false;
 }
