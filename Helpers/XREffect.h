@@ -504,6 +504,11 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
   bool IsModeRebuildPending();
   // That or a new bit depth: rebuilds waiting for audio to stop. Any thread.
   bool IsQualityWorkPending();
+  // A state the audio thread left to write back to its parameter (a value
+  // snapped to a state): any idle pass does it, whether or not a rebuild
+  // waits, as a rebuild that began after the write may have taken the
+  // change itself. Any thread.
+  bool IsWriteBackPending() const { return m_nPendingWriteBacks.load() != 0; }
   // Applies them. Host threads or the worker, with m_IdleMutex held and
   // audio stopped.
   void ApplyPendingQualityWork();

@@ -153,8 +153,9 @@ void XREffect::ApplyQualityParameter(int index, float value) {
   if (index == GetDitherParamNum()) SetDitherMode(GetParamAsFiniteState(index, kDitherStates));
   if (index == GetWysiwygParamNum()) SetWysiwyg(GetParamAsFiniteState(index, kOnOffStates));
   // Whatever thread wrote it, and whether or not the host calls again: the
-  // worker applies it should no host thread come first.
-  if (IsQualityWorkPending()) WakeIdleWorkerNow();
+  // worker applies it, and writes back the state, should no host thread
+  // come first.
+  if (IsQualityWorkPending() || IsWriteBackPending()) WakeIdleWorkerNow();
 }
 
 void XREffect::SetQualityRating(int rating) {

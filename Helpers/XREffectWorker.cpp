@@ -6,8 +6,8 @@
 // - It starts at the host's effOpen and at every resume and stops (joined,
 //   a pass under way finishing first) at effClose, before anything is taken
 //   down; the product's destructor stops it too.
-// - It runs a pass when woken (a parameter write that marks work, on any
-//   thread) and then every kPassGapMs while the work lasts; with nothing
+// - It runs a pass when woken (a parameter write that marks work or leaves
+//   a state to write back, on any thread) and then every kPassGapMs while the work lasts; with nothing
 //   pending it sleeps, without a timeout. Beside an offline render, whose
 //   blocks do the work, and while real-time blocks run with work that waits
 //   for audio to stop, it looks again after the quiet that would end them,
@@ -121,7 +121,7 @@ void XREffect::RunHostThreadWorkForQualitySetting(int index) {
 int XREffect::RunIdleWorkerPass() {
   XR_TRY
   if (!m_bInitialised.load()) return CIdleWorker::kUntilWoken;
-  if (!IsIdleWorkPending() && !IsQualityWorkPending()) return IdleWorkerWait();
+  if (!IsIdleWorkPending() && !IsQualityWorkPending() && !IsWriteBackPending()) return IdleWorkerWait();
   // A design due before a frame does not wait for the host's idle.
   const uint32_t sinceHostIdle = MsElapsed(GetTickCount(), m_dwLastHostIdleTime.load());
   if (!IsIdleWorkUrgent() && m_bHostIdleSeen.load() && sinceHostIdle <= kStandbyMs)

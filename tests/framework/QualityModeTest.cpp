@@ -1,5 +1,7 @@
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "Helpers/PersistantStorage.h"
@@ -190,14 +192,15 @@ TEST_F(QualityModeTest, LinkedSettingsOutOfRangeAreNotAdopted) {
   EXPECT_EQ(b.getParameter(Q::kRatingParam), RatingValue(30));
 }
 
+// Quality settings written on audio threads beside the idle side's work.
+class QualityThreadTest : public fxtest::QualityTestBase {};
+
 // A quality setting written on an audio thread while the idle side polls the
 // link stays written, however the two interleave: a poll that read the
 // store before the setter stored its state took the old state back after
 // the setter had taken the new one, and the instance kept it with nothing
 // left to poll again.
-class LinkPollThreadTest : public fxtest::QualityTestBase {};
-
-TEST_F(LinkPollThreadTest, AWriteOnAnAudioThreadBesideAPollIsNeverTakenBack) {
+TEST_F(QualityThreadTest, ALinkedWriteOnAnAudioThreadBesideAPollIsNeverTakenBack) {
   QualityTestEffect fx;
   fx.SetIsQMLinked(true);
   const struct {
@@ -235,6 +238,37 @@ TEST_F(LinkPollThreadTest, AWriteOnAnAudioThreadBesideAPollIsNeverTakenBack) {
     audio.join();
     EXPECT_EQ(keptOld, 0) << "rounds whose write was taken back, of " << kRounds;
   }
+}
+
+// A value snapped to a state on an audio thread while the effect's own
+// worker is on its way to a rebuild is written back: the rebuild takes the
+// new state itself, and the write-back, left for an idle pass, used to wait
+// for one that only a new change would bring.
+TEST_F(QualityThreadTest, AValueSnappedOnAnAudioThreadDuringARebuildIsWrittenBack) {
+  class WorkerEffect : public QualityTestEffect {
+   public:
+    WorkerEffect() { m_bIdleWorkerWanted = true; }
+    std::recursive_mutex& IdleSide() { return m_IdleMutex; }
+    bool InIdlePass() const { return m_bInFxIdle.load(); }
+  } fx;
+  fx.dispatcher(effOpen, 0, 0, nullptr, 0.0f);
+  const auto onAudioThread = [&](float bitDepth) {
+    std::thread([&] { fx.setParameter(Q::kBitDepthParam, bitDepth); }).join();
+  };
+  Advance(600);
+  {
+    // The worker takes the first change up to the idle side, held here.
+    std::unique_lock<std::recursive_mutex> held(fx.IdleSide());
+    onAudioThread(1.0f);  // state 2
+    for (int look = 0; look < 20000 && !fx.InIdlePass(); ++look) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(fx.InIdlePass());
+    onAudioThread(0.6f);  // state 1, snapped to 0.5
+  }
+  for (int look = 0; look < 20000 && fx.getParameter(Q::kBitDepthParam) != 0.5f; ++look)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(fx.getParameter(Q::kBitDepthParam), 0.5f);
+  EXPECT_EQ(fx.BitDepth(), 0);
+  fx.dispatcher(effClose, 0, 0, nullptr, 0.0f);
 }
 
 TEST_F(QualityModeTest, DitherReachesTheFiltersAtOnceWithoutARebuild) {
