@@ -576,6 +576,9 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
   // A setting's state now to its parameter: at once, or from the audio
   // thread by the next idle.
   void WriteBackQualityState(EQualitySetting setting);
+  // One look of the link's poll: reads each stored state, then sets the
+  // instance's; true when it changed any. Under m_IdleMutex.
+  bool AdoptStoredLinkedSettings();
 
   // The process that created the effect, and the one whose requests reach
   // its editor: an editor open at a fork is the parent's, and the child's

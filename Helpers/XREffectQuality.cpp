@@ -269,57 +269,62 @@ void XREffect::MaybeCheckForChangedLinkedQualitySetting() {
   std::unique_lock<std::recursive_mutex> lock(m_IdleMutex, std::defer_lock);
   if (!Acquire(lock)) return;
   if (!GetIsQMLinked()) return;
-  // One look: reads each stored state, then sets the instance's. Another
-  // instance (or another version of the plug-in) may have stored anything:
-  // only a rating this product offers and states within range are adopted.
-  const auto look = [this] {
-    bool adopted = false;
-    int v = 0;
-    if (CPersistantStorage::QueryStoredPluginInt(kKeyRating, &v) && FindMode(v)) {
-      bool allowed = false;
-      const int* list = GetAllowableRatings();
-      for (int i = 0; list && list[i] != -1 && i < 1000; ++i) allowed = allowed || list[i] == v;
-      if (allowed && m_nQualityRating.exchange(v) != v) {
-        SetParamAsFiniteState(GetQualityRatingParamNum(), v, kRatingStates);
-        m_bQualityRatingChanged.store(true);
-        adopted = true;
-      }
-    }
-    if (ReadLinkedState(kKeyDither, kDitherStates, &v) && m_nDitherMode.exchange(v - 1) != v - 1) {
-      SetParamAsFiniteState(GetDitherParamNum(), v, kDitherStates);
-      InPlaceApplyQualityModeSettings();
-      adopted = true;
-    }
-    if (ReadLinkedState(kKeyBitDepth, kOnOffStates, &v) && m_nBitDepth.exchange(v - 1) != v - 1) {
-      SetParamAsFiniteState(GetBitDepthParamNum(), v, kOnOffStates);
-      m_bBitDepthChanged.store(true);
-      adopted = true;
-    }
-    if (ReadLinkedState(kKeyReportLatency, kOnOffStates, &v) && m_bReportLatency.exchange(v == 2) != (v == 2)) {
-      SetParamAsFiniteState(GetReportLatencyParamNum(), v, kOnOffStates);
-      m_bReportLatencyChanged.store(true);
-      adopted = true;
-    }
-    if (ReadLinkedState(kKeyOfflineRender, kOnOffStates, &v) && m_bOfflineRender.exchange(v == 2) != (v == 2)) {
-      SetParamAsFiniteState(GetOfflineRenderParamNum(), v, kOnOffStates);
-      m_bOfflineRenderChanged.store(true);
-      adopted = true;
-    }
-    if (ReadLinkedState(kKeyWysiwyg, kOnOffStates, &v) && m_bWysiwyg.exchange(v == 2) != (v == 2)) {
-      SetParamAsFiniteState(GetWysiwygParamNum(), v, kOnOffStates);
-      adopted = true;
-    }
-    return adopted;
-  };
-  // A setter on another thread may store its state between a read and the
-  // instance's update, and that update then takes the old state back: while
-  // a look changes the instance, it looks again (TakeState). A few looks
-  // bound it should instances keep storing.
+  // A setter on another thread may store its state between a look's read
+  // and its update of the instance, which then takes the old state back:
+  // while a look changes the instance, it looks again (TakeState). A few
+  // looks bound it should instances keep storing.
   constexpr int kMaxLooks = 4;
   bool adopted = false;
-  for (int n = 0; n < kMaxLooks && look(); ++n) adopted = true;
+  for (int n = 0; n < kMaxLooks && AdoptStoredLinkedSettings(); ++n) adopted = true;
   if (adopted) TellEditorQualityChanged();
   XR_CATCH_VOID
+}
+
+bool XREffect::AdoptStoredLinkedSettings() {
+  // The instance takes a stored state: true when that changed it.
+  const auto adopt = [this](auto& held, auto value, int param, int state, int nStates) {
+    if (held.exchange(value) == value) return false;
+    SetParamAsFiniteState(param, state, nStates);
+    return true;
+  };
+  // Another instance (or another version of the plug-in) may have stored
+  // anything: only a rating this product offers and states within range are
+  // adopted.
+  bool adopted = false;
+  int v = 0;
+  if (CPersistantStorage::QueryStoredPluginInt(kKeyRating, &v) && FindMode(v)) {
+    bool allowed = false;
+    const int* list = GetAllowableRatings();
+    for (int i = 0; list && list[i] != -1 && i < 1000; ++i) allowed = allowed || list[i] == v;
+    if (allowed && adopt(m_nQualityRating, v, GetQualityRatingParamNum(), v, kRatingStates)) {
+      m_bQualityRatingChanged.store(true);
+      adopted = true;
+    }
+  }
+  if (ReadLinkedState(kKeyDither, kDitherStates, &v) &&
+      adopt(m_nDitherMode, v - 1, GetDitherParamNum(), v, kDitherStates)) {
+    InPlaceApplyQualityModeSettings();
+    adopted = true;
+  }
+  if (ReadLinkedState(kKeyBitDepth, kOnOffStates, &v) &&
+      adopt(m_nBitDepth, v - 1, GetBitDepthParamNum(), v, kOnOffStates)) {
+    m_bBitDepthChanged.store(true);
+    adopted = true;
+  }
+  if (ReadLinkedState(kKeyReportLatency, kOnOffStates, &v) &&
+      adopt(m_bReportLatency, v == 2, GetReportLatencyParamNum(), v, kOnOffStates)) {
+    m_bReportLatencyChanged.store(true);
+    adopted = true;
+  }
+  if (ReadLinkedState(kKeyOfflineRender, kOnOffStates, &v) &&
+      adopt(m_bOfflineRender, v == 2, GetOfflineRenderParamNum(), v, kOnOffStates)) {
+    m_bOfflineRenderChanged.store(true);
+    adopted = true;
+  }
+  if (ReadLinkedState(kKeyWysiwyg, kOnOffStates, &v) &&
+      adopt(m_bWysiwyg, v == 2, GetWysiwygParamNum(), v, kOnOffStates))
+    adopted = true;
+  return adopted;
 }
 
 // --- rebuilds -------------------------------------------------------------------------------

@@ -7,13 +7,14 @@
 //   a pass under way finishing first) at effClose, before anything is taken
 //   down; the product's destructor stops it too.
 // - It runs a pass when woken (a parameter write that marks work or leaves
-//   a state to write back, on any thread) and then every kPassGapMs while the work lasts; with nothing
-//   pending it sleeps, without a timeout. Beside an offline render, whose
-//   blocks do the work, and while real-time blocks run with work that waits
-//   for audio to stop, it looks again after the quiet that would end them,
-//   deaf to wakes but urgent ones. While the host's or the editor's idle
-//   has run within kStandbyMs it stands by (they do the work), except for
-//   urgent work: a design a real-time block posted for its next frame.
+//   a state to write back, on any thread) and then every kPassGapMs while
+//   the work lasts; with nothing pending it sleeps, without a timeout.
+//   Beside an offline render, whose blocks do the work, and while real-time
+//   blocks run with work that waits for audio to stop, it looks again after
+//   the quiet that would end them, deaf to wakes but urgent ones. While the
+//   host's or the editor's idle has run within kStandbyMs it stands by (they
+//   do the work), except for urgent work: a design a real-time block posted
+//   for its next frame.
 // - A pass is fxIdle on the worker: the audio thread's leftovers (undo
 //   points, preference writes, quality write-backs), the product's idle
 //   work (its filter update, under m_IdleMutex like every idle-side step)
