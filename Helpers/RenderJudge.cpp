@@ -17,7 +17,6 @@ int64_t CRenderJudge::MonotonicMicroseconds() noexcept {
 }
 
 CRenderJudge::CPace CRenderJudge::CPace::Step(CPace pace, double block, double wall) noexcept {
-  pace.aheadLead = std::max(pace.aheadLead + block - wall, 0.0);
   // A pause counts for no more than the gap after a burst: a device asks
   // for each block in its time, never later.
   wall = std::min(wall, kBurstSeconds + block);
@@ -27,7 +26,6 @@ CRenderJudge::CPace CRenderJudge::CPace::Step(CPace pace, double block, double w
     CPace fresh;
     fresh.fast = true;
     fresh.findLead = p.findLead;
-    fresh.aheadLead = p.aheadLead;
     return fresh;
   };
   if (!pace.fast) {
@@ -55,9 +53,34 @@ CRenderJudge::CPace CRenderJudge::CPace::Step(CPace pace, double block, double w
   pace.pacedSeconds = paced;
   if (paced < kReleaseSeconds || paced - pace.caughtUpAt > kBurstSeconds + block) return pace;
   // Let go: judged afresh from here.
-  CPace fresh;
-  fresh.aheadLead = pace.aheadLead;
-  return fresh;
+  return CPace{};
+}
+
+CRenderJudge::CLead CRenderJudge::CLead::Step(CLead lead, double block, double wall) noexcept {
+  if (lead.started) lead.wall += wall;
+  lead.started = true;
+  const auto at = [&lead](int i) { return (lead.first + i) % kMarks; };
+  const double before = lead.audio - lead.wall;
+  if (lead.count == 0 || lead.wall - lead.markStart[at(lead.count - 1)] >= kLeadMarkSeconds) {
+    if (lead.count == kMarks) lead.first = at(1), --lead.count;
+    const int i = at(lead.count++);
+    lead.markStart[i] = lead.markLast[i] = lead.wall;
+    lead.markHigh[i] = before;
+  } else {
+    const int i = at(lead.count - 1);
+    lead.markLast[i] = lead.wall;
+    lead.markHigh[i] = std::max(lead.markHigh[i], before);
+  }
+  // One mark older than the span is kept: a stall that long still counts.
+  while (lead.count > 1 && lead.markStart[at(1)] <= lead.wall - kLeadKeepSeconds) lead.first = at(1), --lead.count;
+  // Counted from the highest lead a span ago or more, and never from below
+  // the stream's start: a dip since (a stall) is made good first.
+  double from = 0.0;
+  for (int i = 0; i < lead.count && lead.markLast[at(i)] <= lead.wall - kLeadSpanSeconds; ++i)
+    from = std::max(from, lead.markHigh[at(i)]);
+  lead.audio += block;
+  lead.buffered = std::max(lead.audio - lead.wall - from, 0.0);
+  return lead;
 }
 
 CRenderJudge::CMotion CRenderJudge::CMotion::Step(CMotion motion, bool playing, double position, int frames,
@@ -104,14 +127,19 @@ CRenderJudge::CVerdict CRenderJudge::BeginBlock(const CBlockFacts& facts) noexce
   bool boundary = m_bNewStreamAsked.exchange(false, std::memory_order_acq_rel);
   if (previous && (facts.sampleRate != m_fLastRate || facts.blockSize != m_nLastBlockSize)) boundary = true;
   const bool transportStarts = previous && lastKnown && !lastPlaying && playing;
-  // A new play or render is judged afresh.
-  if (boundary || transportStarts || m_bPaceResetAsked.exchange(false, kRelaxed)) m_Pace = CPace{};
-  boundary = boundary || transportStarts;
   m_Motion = CMotion::Step(m_Motion, playing, facts.transportPosition, facts.frames,
                            kJumpSeconds * facts.sampleRate);
   const bool jumped = previous && lastPlaying && m_Motion.jumped;
   const bool playsOn = previous && lastPlaying && playing && !jumped;
   const bool quiet = previous && SecondsBetween(m_nLastEndUs.load(std::memory_order_acquire), now) > kQuietSeconds;
+  // The host starts again, saying nothing: a pause, and elsewhere.
+  const bool hostStarts = quiet && jumped;
+  // A new play or render is judged afresh.
+  if (boundary || transportStarts || hostStarts || m_bPaceResetAsked.exchange(false, kRelaxed)) {
+    m_Pace = CPace{};
+    m_Lead = CLead{};
+  }
+  boundary = boundary || transportStarts || hostStarts;
 
   CVerdict verdict;
   EPaceOf paceOf = EPaceOf::kUndeclared;
@@ -128,12 +156,19 @@ CRenderJudge::CVerdict CRenderJudge::BeginBlock(const CBlockFacts& facts) noexce
   // The pace of the host's time since the last block's start, whole: the
   // effect's own work is part of a real-time host's budget.
   if (paceOf != m_ePaceOf || paceOf == EPaceOf::kNobody) m_Pace = CPace{};
-  if (paceOf != EPaceOf::kNobody)
-    m_Pace = CPace::Step(m_Pace, block, previous ? SecondsBetween(m_nLastStartUs, now) : 0.0);
+  const double sinceLast = previous ? SecondsBetween(m_nLastStartUs, now) : 0.0;
+  if (paceOf != EPaceOf::kNobody) m_Pace = CPace::Step(m_Pace, block, sinceLast);
   m_ePaceOf = paceOf;
   if (paceOf == EPaceOf::kUndeclared) verdict.reason = m_Pace.fast ? EReason::kPace : EReason::kRealTime;
   verdict.offline = verdict.reason != EReason::kRealTime;
-  verdict.ahead = std::max(m_Pace.aheadLead - (kBurstSeconds + kSlackBlocks * block), 0.0);
+  // A lead gained in blocks judged offline (a render, not a buffer) is no
+  // host's buffer once its blocks are real time again.
+  if (previous && !verdict.offline && m_bLastOffline.load(kRelaxed)) m_Lead = CLead{};
+  m_Lead = CLead::Step(m_Lead, block, sinceLast);
+  // The block's own audio is due once what came before it has played, and
+  // the host's next period's work follows.
+  verdict.ahead = std::max(m_Lead.buffered - 2.0 * block - kAheadMarginSeconds, 0.0);
+  verdict.startUs = now;
   const bool newRange = jumped && verdict.reason == EReason::kHostSaysOffline && m_Pace.fast;
   verdict.newStream = boundary || newRange || (!verdict.offline && quiet && !playsOn);
 

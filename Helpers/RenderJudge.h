@@ -5,11 +5,11 @@
 //
 // 1. Offline or real time. An offline block has every setting made before
 //    it shape it, the same on every run: it may wait (boundedly) for the
-//    idle side and design kernels itself. A real-time block never designs a
-//    kernel (new kernels come from the idle side) and waits for nothing the
-//    idle side can hold, unless its audio leads the wall clock beyond a
-//    burst and a block (the verdict's `ahead`): then it may wait that long
-//    for a design it is due (QVX2/QVX2BlockPlan.h). In order of precedence:
+//    idle side and design kernels itself. A real-time block designs and
+//    waits for nothing the idle side can hold, unless the host holds audio
+//    buffered beyond it now (the verdict's `ahead`, 3 below): then it may
+//    spend that long, waiting and working together, on a design it is due
+//    (QVX2/QVX2BlockPlan.h). In order of precedence:
 //    a. The host's word "offline", or "Offline Render" on while the host does
 //       not say "real time": offline.
 //    b. No word (or "user thread") on the thread that acts as the host's
@@ -44,13 +44,19 @@
 //    blocks are paced too (their pace only decides their jumps, below). The
 //    pace starts again whenever the host's word changes between "offline"
 //    and anything else, and at every block that "Offline Render" or the
-//    user-interface thread decides.
+//    user-interface thread decides, and with every new stream but a
+//    declared render's new range.
 //
 // 2. Whether the stream starts afresh (the filters and bypass lines are
 //    cleared before the block). Always at a boundary the host makes: the
 //    effect resumed (mains off and on, or RequestNewStream), a new sample
 //    rate or block size, the transport starting (a block that finds it
-//    playing after one that found it stopped). Also at a jump of the
+//    playing after one that found it stopped), and the host starting a play
+//    or render afresh without a word: quiet (no block for more than
+//    kQuietSeconds) followed by a position that does not continue the last
+//    one, whatever the verdict (a host that reports its transport playing
+//    in every block and starts each export and play from its range's start
+//    would otherwise begin the next with the tail of the last). Also at a jump of the
 //    transport's position in a render the host declares offline that runs
 //    faster than kRealTimeBound times real time by its pace: a new range,
 //    where the clear replaces only the tail of the last position. A jump is
@@ -62,7 +68,26 @@
 //    kQuietSeconds, unless the transport plays on without a jump. Nothing
 //    else clears: no jump in play (a loop, a seek), in a render the host
 //    does not declare or declares at real-time pace; and no pause, gap,
-//    idle call or stall of any offline render.
+//    idle call or stall of any offline render that goes on where it was.
+//
+// 3. How much audio the host holds buffered beyond the block now (CLead):
+//    what it has delivered beyond the wall clock since a moment at least
+//    kLeadSpanSeconds ago, counted from the highest lead of any such moment
+//    over the last kLeadKeepSeconds, and never from below the stream's
+//    start (while the stream is younger, from its start). A device never
+//    plays audio before it has it, so that much is buffered at least,
+//    whatever the host's period or bursts. A stall that the host then
+//    catches up leaves nothing: the lead before the stall is still the one
+//    counted from. Neither does a catch-up long past, nor a device clock
+//    that drifts from the system's, which gains a few milliseconds at most
+//    over that span. Blocks judged offline render ahead, they buffer
+//    nothing: the lead counts afresh from the first real-time block after
+//    them, and with every new stream. The verdict's `ahead` is that lead
+//    less the block, the period after it and kAheadMarginSeconds: what a
+//    real-time block may spend before the host needs its audio. Play at the
+//    host's period never has any; a render flat out has it once it has
+//    delivered that much (a tenth of a second of audio in blocks of 1024 at
+//    48 kHz).
 //
 // The idle side asks only this object whether audio has stopped
 // (IsAudioStopped): no block is under way and none ended within
@@ -114,6 +139,16 @@ class CRenderJudge {
   static constexpr double kJumpSeconds = 0.1;
   // A position within this many samples of the last is held.
   static constexpr double kHeldSamples = 0.5;
+  // The lead that licenses a real-time block's wait (3 at the top): counted
+  // from a moment at least this far back,
+  static constexpr double kLeadSpanSeconds = 0.5;
+  // from the highest lead over this much wall time (a stall up to this long
+  // and its catch-up cancel out),
+  static constexpr double kLeadKeepSeconds = 4.0;
+  // marked at a block's start at most this often,
+  static constexpr double kLeadMarkSeconds = 0.125;
+  // and less the block, the period after it and this much.
+  static constexpr double kAheadMarginSeconds = 0.01;
 
   // What the host said of the block's process level.
   enum class EHostWord { kNone, kRealTime, kOffline };
@@ -134,12 +169,12 @@ class CRenderJudge {
     bool offline = false;
     bool newStream = false;
     EReason reason = EReason::kRealTime;
-    // Seconds by which the host's audio leads the wall clock beyond a
-    // real-time host's bursts (kBurstSeconds and a block), 0 for none: a
-    // real-time block may spend that long on work it is due without the
-    // host running dry (QVX2/QVX2BlockPlan.h). Play at the host's period
-    // and bursts of up to kBurstSeconds never lead by more.
+    // Seconds a real-time block may spend, waiting and working together,
+    // before the host needs its audio (3 at the top), 0 for none
+    // (QVX2/QVX2BlockPlan.h).
     double ahead = 0.0;
+    // When the block started, on the judge's clock (microseconds).
+    int64_t startUs = 0;
   };
   // Counts for tests and diagnostics: blocks, those judged offline, new
   // streams, and positions judged jumps (whether or not they cleared).
@@ -155,9 +190,6 @@ class CRenderJudge {
     double findLead = 0.0;     // audio ahead of kRealTimeBound times the wall clock
     double releaseLead = 0.0;  // audio ahead of the wall clock, while fast
     double pacedSeconds = 0.0;  // wall time at real-time pace, while fast
-    // Audio ahead of the wall clock, every pause counted whole: what a host
-    // that plays it has buffered at most.
-    double aheadLead = 0.0;
     // The release lead before a block at its lowest over this span of
     // kBurstSeconds of pacedSeconds and the last one (kNoLead: none yet),
     // and when it was last that low.
@@ -167,6 +199,27 @@ class CRenderJudge {
     // The pace after a block of `block` seconds of audio that started `wall`
     // seconds of wall clock after the last block did.
     [[nodiscard]] static CPace Step(CPace pace, double block, double wall) noexcept;
+  };
+
+  // The audio the host holds buffered beyond the block now, as only the
+  // next block reads it: a plain value and its step (3 at the top). The
+  // lead before a block is the audio delivered so far less the wall time
+  // since the stream's first block; each mark holds the highest lead before
+  // the blocks that started within kLeadMarkSeconds of its first, and
+  // marks are kept for kLeadKeepSeconds and one more.
+  struct CLead {
+    static constexpr int kMarks = static_cast<int>(kLeadKeepSeconds / kLeadMarkSeconds) + 4;
+    bool started = false;
+    double wall = 0.0;   // since the stream's first block started
+    double audio = 0.0;  // delivered by the blocks so far, this one included
+    int first = 0, count = 0;  // the marks, oldest first, in a ring
+    // When each mark's first and last blocks started, and its highest lead.
+    double markStart[kMarks] = {}, markLast[kMarks] = {}, markHigh[kMarks] = {};
+    double buffered = 0.0;  // the answer, through this block
+
+    // The lead after a block of `block` seconds of audio that started
+    // `wall` seconds after the last block did (every pause counted whole).
+    [[nodiscard]] static CLead Step(CLead lead, double block, double wall) noexcept;
   };
 
   // The transport position's own motion, as only the next block reads it: a
@@ -220,6 +273,8 @@ class CRenderJudge {
   bool IsOfflineRenderOnAnotherThread() const;
   CCounts Counts() const;
 
+  // The judge's clock now (monotonic microseconds). Any thread.
+  int64_t Now() const { return m_Clock(); }
   // A scripted clock for tests, set before the first block.
   void SetClockForTesting(Clock clock) { m_Clock = clock; }
   static int64_t MonotonicMicroseconds() noexcept;
@@ -234,6 +289,7 @@ class CRenderJudge {
   // time (possibly from different threads, ordered by the host's hand-over
   // of its blocks).
   CPace m_Pace;
+  CLead m_Lead;
   CMotion m_Motion;
   EPaceOf m_ePaceOf = EPaceOf::kNobody;
   bool m_bHavePrevious = false;

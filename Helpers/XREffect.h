@@ -331,9 +331,10 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
     bool IsOffline() const { return m_Verdict.offline; }
     // The filters and bypass lines start afresh before this block.
     bool StartsNewStream() const { return m_Verdict.newStream; }
-    // Seconds the host's audio leads the wall clock by beyond its bursts
-    // (CRenderJudge::CVerdict::ahead).
+    // Seconds the block may spend before the host needs its audio
+    // (CRenderJudge::CVerdict::ahead), from StartUs on the render clock.
     double Ahead() const { return m_Verdict.ahead; }
+    int64_t StartUs() const { return m_Verdict.startUs; }
 
    private:
     CAudioThreadScope m_Mark;  // not copyable, so neither is the scope
@@ -416,6 +417,8 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
   bool IsOfflineRenderOnAnotherThread() const { return m_Judge.IsOfflineRenderOnAnotherThread(); }
   // The render judgement's clock, scripted by tests before the first block.
   void SetRenderClockForTesting(CRenderJudge::Clock clock) { m_Judge.SetClockForTesting(clock); }
+  // That clock now (monotonic microseconds). Any thread.
+  int64_t RenderClockNow() const { return m_Judge.Now(); }
   // Set by a product's Init to have the idle worker (XREffectWorker.cpp).
   bool m_bIdleWorkerWanted = false;
   // Set by the product's constructor for its duration: the host has no

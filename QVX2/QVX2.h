@@ -331,11 +331,15 @@ class AQVX2 : public XREffect {
   std::unique_ptr<CQVX2Engine> BuildEngine();
   // Runs the update until it is complete: with bPostedOnly, only the
   // designs of posted settings (and one under way before them); otherwise
-  // from the parameters as they stand too. [idle side, or an offline block
-  // that holds it]
-  void CompleteFilterUpdate(bool bPostedOnly = false);
-  // One step of the update under m_IdleMutex, held by the caller.
-  void StepFilterUpdate(bool bMayStartLive);
+  // from the parameters as they stand too. With a deadline on the render
+  // clock, one piece of work at a time (a slice of the response, or one
+  // kernel's design), none begun from the deadline on. [idle side, or a
+  // block that holds it]
+  static constexpr int64_t kNoDeadline = INT64_MAX;
+  void CompleteFilterUpdate(bool bPostedOnly = false, int64_t deadlineUs = kNoDeadline);
+  // One step of the update under m_IdleMutex, held by the caller: one
+  // piece of work with bOnePiece, else as much as a call's budget allows.
+  void StepFilterUpdate(bool bMayStartLive, bool bOnePiece = false);
   // The block, planned by `planner` (QVX2/QVX2BlockPlan.h); processReplacing
   // passes the rule, tests a reference. [audio thread]
   void ProcessBlock(float** inputs, float** outputs, int n, Qvx2BlockPlanner planner) noexcept;
@@ -352,13 +356,11 @@ class AQVX2 : public XREffect {
   // real time with audio ahead]
   CQVX2Engine* HoldIdleSideForBlock(std::optional<CAudioBusyTry>& busy,
                                     std::unique_lock<std::recursive_mutex>& idleSide, double limitSeconds) noexcept;
-  // How long an offline block waits for the idle side at most: a thread that
-  // holds it while the host answers an I/O change may be waiting for this
-  // very render to stop.
-  static constexpr double kOfflineWaitSeconds = 2.0;
   // The plan's designs and takes before the filters run; a design only with
-  // the idle side held. [audio thread, the engine held]
-  void CarryOutKernelPlan(CQVX2Engine& engine, const CQVX2BlockPlan& plan, bool bIdleSideHeld) noexcept;
+  // the idle side held, and none begun from `deadlineUs` on (the render
+  // clock; kNoDeadline: to the end). [audio thread, the engine held]
+  void CarryOutKernelPlan(CQVX2Engine& engine, const CQVX2BlockPlan& plan, bool bIdleSideHeld,
+                          int64_t deadlineUs) noexcept;
   // Posts the block's settings for the idle side's next design and wakes
   // the idle worker at once. [audio thread]
   void PostSettings() noexcept;

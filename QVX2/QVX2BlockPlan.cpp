@@ -12,11 +12,14 @@ CQVX2BlockPlan Plan(const CQVX2BlockFacts& f, bool bDesignEveryOfflineBlock) noe
     // The take comes before the post: the pair designed from this block's
     // settings is for the next frame, never for one this block completes.
     plan.bTakeFirst = true;
-    // A late design, for the frame this block completes, and time to wait.
-    plan.bCompletePosted = f.bAhead && f.bPostAwaited && f.bCompletesFrame;
+    // A late design, for the frame this block completes, and time to spend
+    // on it.
+    plan.bCompletePosted = f.fAhead > 0.0 && f.bPostAwaited && f.bCompletesFrame;
+    if (plan.bCompletePosted) plan.fWaitLimit = plan.fWorkBudget = f.fAhead;
     if (f.bMarked && (starts || f.bCompletesFrame)) plan.eDesign = EDesign::kPost;
     return plan;
   }
+  plan.fWaitLimit = kQvx2OfflineWaitSeconds;
   plan.bCompletePosted = f.bPostAwaited;
   const bool pending = f.bMarked || f.bDesignUnderWay;
   if (pending && (starts || f.bCompletesFrame || bDesignEveryOfflineBlock)) plan.eDesign = EDesign::kInline;

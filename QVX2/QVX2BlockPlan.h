@@ -29,14 +29,15 @@
 //    that design completed, waiting for it, and takes it at its start: the
 //    frame it was posted for is shaped as an offline render shapes it. So
 //    does a real-time block that completes the frame a late design was
-//    posted for, when the host's audio leads the wall clock by more than a
-//    real-time host's bursts (bAhead: a render faster than real time that
-//    is not found yet, or a buffer kept deep): it may spend that lead, and
-//    no more, waiting. Bursts of up to half a second and play at the
-//    host's period never lead so far, and never wait.
+//    posted for while the host holds audio buffered beyond it (fAhead: a
+//    render faster than real time, found or not, from its first blocks):
+//    it may spend that long on it, waiting and designing together, and no
+//    longer (fWaitLimit, fWorkBudget), then goes on with the pair it has.
+//    Play at the host's period never has that lead, and never waits.
 // A block that designs or completes a posted design holds the idle side
 // for its duration (HoldsIdleSide), which it may wait for, the audio-busy
-// flag let go meanwhile (AQVX2::HoldIdleSideForBlock).
+// flag let go meanwhile (AQVX2::HoldIdleSideForBlock). Offline it waits up
+// to kQvx2OfflineWaitSeconds and designs to the end.
 //
 // While no real-time block runs (audio has stopped), the idle side designs
 // a marked update from the parameters as they stand, as soon as it can; so
@@ -53,7 +54,7 @@ struct CQVX2BlockFacts {
   bool bMarked = false;          // parameters changed since the last design began
   bool bDesignUnderWay = false;  // a design begun or posted and not yet committed
   bool bPostAwaited = false;     // settings posted by a real-time block, their pair not taken
-  bool bAhead = false;           // the host's audio leads the wall clock beyond its bursts
+  double fAhead = 0.0;           // seconds a real-time block may spend before the host needs its audio
 };
 
 // What the block does, in this order: completes the posted design; takes
@@ -71,8 +72,19 @@ struct CQVX2BlockPlan {
   EDesign eDesign = EDesign::kNone;
   bool bTakeAfterDesign = false;
   bool bTakeAfterFirstFrame = false;
+  // How long the block may wait for the idle side, and spend in all
+  // (waiting and designing) before its filters run: seconds, kUnbounded
+  // for an offline block's design.
+  static constexpr double kUnbounded = -1.0;
+  double fWaitLimit = 0.0;
+  double fWorkBudget = kUnbounded;
   bool HoldsIdleSide() const { return eDesign == EDesign::kInline || bCompletePosted; }
 };
+
+// How long an offline block waits for the idle side at most: a thread that
+// holds it while the host answers an I/O change may be waiting for this very
+// render to stop.
+constexpr double kQvx2OfflineWaitSeconds = 2.0;
 
 // The rule above.
 CQVX2BlockPlan Qvx2PlanBlock(const CQVX2BlockFacts& facts) noexcept;

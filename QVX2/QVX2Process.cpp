@@ -47,10 +47,11 @@
 //     real-time blocks that posted settings) takes the idle mutex for its
 //     duration and completes the update first; the one wait of a block,
 //     bounded, the audio-busy flag let go meanwhile
-//     (AQVX2::HoldIdleSideForBlock). A real-time block waits only for a
-//     design late for the frame it completes, and only while the host's
-//     audio leads the wall clock beyond its bursts, no longer than that
-//     lead: play at the host's period and bursts never wait. The
+//     (AQVX2::HoldIdleSideForBlock). A real-time block waits for or
+//     completes only a design late for the frame it completes, and only
+//     while the host holds audio buffered beyond it, spending no more than
+//     that (the plan's budget, on the render clock): play at the host's
+//     period never waits. The
 //     host's process level and its transport, asked for every block, are the
 //     only calls into the host this thread makes (questions hosts answer on
 //     their audio thread).
@@ -250,7 +251,7 @@ CQVX2BlockFacts AQVX2::BlockFacts(const CQVX2Engine& engine, const CProcessCallS
   CQVX2BlockFacts facts;
   facts.bOffline = block.IsOffline();
   facts.bNewStream = block.StartsNewStream();
-  facts.bAhead = block.Ahead() > 0.0;
+  facts.fAhead = block.IsOffline() ? 0.0 : block.Ahead();
   facts.bValidPair = engine.pKernelHandOver && engine.pKernelHandOver->InUse().bValid;
   facts.bCompletesFrame = CompletesFrame(engine, n);
   facts.bMarked = m_KernelUpdate.IsMarked();
@@ -276,14 +277,15 @@ void AQVX2::PostSettings() noexcept {
   WakeIdleWorkerNow();
 }
 
-void AQVX2::CarryOutKernelPlan(CQVX2Engine& engine, const CQVX2BlockPlan& plan, bool bIdleSideHeld) noexcept {
+void AQVX2::CarryOutKernelPlan(CQVX2Engine& engine, const CQVX2BlockPlan& plan, bool bIdleSideHeld,
+                               int64_t deadlineUs) noexcept {
   CQVX2KernelHandOver* handOver = engine.pKernelHandOver.get();
   if (handOver == nullptr) return;
-  if (plan.bCompletePosted && bIdleSideHeld) CompleteFilterUpdate(true);
+  if (plan.bCompletePosted && bIdleSideHeld) CompleteFilterUpdate(true, deadlineUs);
   if (plan.bTakeFirst) TakeKernels(*handOver);
   // Whatever came of it, the posted design is awaited no longer.
   if (plan.bCompletePosted) m_nPostAwaited = 0;
-  if (plan.eDesign == CQVX2BlockPlan::EDesign::kInline && bIdleSideHeld) CompleteFilterUpdate();
+  if (plan.eDesign == CQVX2BlockPlan::EDesign::kInline && bIdleSideHeld) CompleteFilterUpdate(false, deadlineUs);
   if (plan.eDesign == CQVX2BlockPlan::EDesign::kPost) PostSettings();
   if (plan.bTakeAfterDesign) TakeKernels(*handOver);
 }
@@ -346,11 +348,16 @@ void AQVX2::ProcessBlock(float** inputs, float** outputs, int n, Qvx2BlockPlanne
     }
     if (block.StartsNewStream()) ClearStreams(*engine);
     plan = planner(BlockFacts(*engine, block, n));
-    // Offline a block may wait a while; in real time no longer than its
-    // audio leads the wall clock.
-    if (plan.HoldsIdleSide())
-      engine = HoldIdleSideForBlock(busy, idleSide, block.IsOffline() ? kOfflineWaitSeconds : block.Ahead());
-    if (engine != nullptr) CarryOutKernelPlan(*engine, plan, idleSide.owns_lock());
+    // Offline a block may wait a while and design to the end; in real time
+    // it spends no more than the plan's budget from its start on both.
+    const int64_t deadline = plan.fWorkBudget == CQVX2BlockPlan::kUnbounded
+                                 ? kNoDeadline
+                                 : block.StartUs() + static_cast<int64_t>(plan.fWorkBudget * 1e6);
+    if (plan.HoldsIdleSide()) {
+      const double left = deadline == kNoDeadline ? plan.fWaitLimit : 1e-6 * static_cast<double>(deadline - RenderClockNow());
+      engine = HoldIdleSideForBlock(busy, idleSide, std::min(plan.fWaitLimit, left));
+    }
+    if (engine != nullptr) CarryOutKernelPlan(*engine, plan, idleSide.owns_lock(), deadline);
   }
   if (engine == nullptr) {
     WriteSilence(outputs, n);

@@ -106,16 +106,17 @@ void AQVX2::UpdateFilters([[maybe_unused]] bool bTakeAudioBusy) {
   XR_CATCH_VOID
 }
 
-void AQVX2::StepFilterUpdate(bool bMayStartLive) {
+void AQVX2::StepFilterUpdate(bool bMayStartLive, bool bOnePiece) {
   CKernelUpdateClient client(*this);
   // Short steps inside a host's call: a host may hold its own lock around
   // the call, and its audio thread wait for it.
-  m_KernelUpdate.Step(client,
-                      IsOnIdleWorker() ? CQVX2KernelUpdate::kSliceBudgetMs : CQVX2KernelUpdate::kHostCallBudgetMs,
-                      bMayStartLive);
+  const unsigned budget = bOnePiece         ? 0
+                          : IsOnIdleWorker() ? CQVX2KernelUpdate::kSliceBudgetMs
+                                             : CQVX2KernelUpdate::kHostCallBudgetMs;
+  m_KernelUpdate.Step(client, budget, bMayStartLive);
 }
 
-void AQVX2::CompleteFilterUpdate(bool bPostedOnly) {
+void AQVX2::CompleteFilterUpdate(bool bPostedOnly, int64_t deadlineUs) {
   XR_TRY
   std::unique_lock<std::recursive_mutex> serialise(m_IdleMutex, std::defer_lock);
   if (!Acquire(serialise)) return;
@@ -134,7 +135,8 @@ void AQVX2::CompleteFilterUpdate(bool bPostedOnly) {
     // the user-interface thread) the update is left to the next idle call:
     // waiting here could never end in the first case.
     if (m_KernelUpdate.IsSuspended()) break;
-    StepFilterUpdate(!bPostedOnly);
+    if (deadlineUs != kNoDeadline && RenderClockNow() >= deadlineUs) break;
+    StepFilterUpdate(!bPostedOnly, deadlineUs != kNoDeadline);
     if (m_KernelUpdate.State() == CQVX2KernelUpdate::kIdle) ++completed;
   }
   XR_CATCH_VOID
@@ -152,7 +154,7 @@ CQVX2Engine* AQVX2::HoldIdleSideForBlock(std::optional<CAudioBusyTry>& busy,
   if (!m_KernelUpdate.IsPending() || IsCalledBackFromEditorFrame() || IsForkedChild()) return m_pEngine.get();
   busy.reset();
   TryLockFor(idleSide, std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                          std::chrono::duration<double>(std::min(limitSeconds, kOfflineWaitSeconds))));
+                          std::chrono::duration<double>(std::min(limitSeconds, kQvx2OfflineWaitSeconds))));
   busy.emplace(this);
   return busy->Held() ? m_pEngine.get() : nullptr;
   XR_CATCH(nullptr)

@@ -76,8 +76,9 @@ class CThreads {
 enum class Thread { kUserInterface, kAudio, kPool };
 enum class Transport { kNone, kStopped, kPlaying };
 enum class Mode { kRealTime, kOffline, kFound, kReleased, kAny };
-// A jump forward by 10 s of audio (a seek) or back by 1 s (a loop point).
-enum class Event { kNone, kSuspendResume, kNewRate, kNewBlockSize, kJump, kLoop };
+// A jump forward by 10 s of audio (a seek), back by 1 s (a loop point), or
+// back to the range's start (a host that exports or plays it again).
+enum class Event { kNone, kSuspendResume, kNewRate, kNewBlockSize, kJump, kLoop, kRestart };
 constexpr int kPoolThreads = 32;
 
 // A stretch of blocks of one size. The host delivers them at `pace` seconds
@@ -183,6 +184,7 @@ class CHost {
       case Event::kNewBlockSize: m_nBlockSize /= 2; break;
       case Event::kJump: m_fPosition += 10 * s.rate, m_bReportNow = true; break;
       case Event::kLoop: m_fPosition -= s.rate, m_bReportNow = true; break;
+      case Event::kRestart: m_fPosition = 0.0, m_bReportNow = true; break;
       default: break;
     }
     Advance(s.pauseBefore);
@@ -438,6 +440,23 @@ TEST(RenderJudgeTest, EveryHostLayoutOnItsThreadsGetsItsRenderModeAndItsNewStrea
        {Blocks(512, 1.0).With(kPlaying).Expect(Mode::kRealTime),
         Blocks(512, 1.0).With(kPlaying).After(0.6).Before(Event::kJump).Expect(Mode::kRealTime).Clears(1)}},
       {"real time after 0.4 s of quiet, no transport", {Blocks(512, 1.0), Blocks(512, 1.0).After(0.4)}},
+      // A host that says nothing of its level, reports its transport playing
+      // in every block and starts each export and play from the range's
+      // start, with no call between them: each starts a new stream.
+      {"exports flat out, the host saying nothing, each from the range's start after a pause",
+       {Blocks(1024, 3.0).Says(kNone).With(kPlaying).Pace(kFlatOut).Expect(Mode::kFound, 0.5, 0.7),
+        Blocks(1024, 3.0).Says(kNone).With(kPlaying).Pace(kFlatOut).After(1.0).Before(Event::kRestart)
+            .Expect(Mode::kFound, 0.5, 0.7).Clears(1),
+        Blocks(1024, 3.0).Says(kNone).With(kPlaying).After(2.0).Before(Event::kRestart).Expect(Mode::kRealTime).Clears(1),
+        Blocks(1024, 3.0).Says(kNone).With(kPlaying).Pace(kFlatOut).After(0.6).Before(Event::kRestart)
+            .Expect(Mode::kFound, 0.5, 0.7).Clears(1)}},
+      {"\"Offline Render\" on, the host saying nothing, plays from the range's start after pauses",
+       {Blocks(512, 2.0).Says(kNone).OfflineRender().With(kPlaying).Expect(Mode::kOffline),
+        Blocks(512, 2.0).Says(kNone).OfflineRender().With(kPlaying).After(1.0).Before(Event::kRestart)
+            .Expect(Mode::kOffline).Clears(1)}},
+      {"an export flat out, the host saying nothing, paused for a second and going on where it was",
+       {Blocks(1024, 2.0).Says(kNone).With(kPlaying).Pace(kFlatOut).Expect(Mode::kFound, 0.5, 0.7),
+        Blocks(1024, 2.0).Says(kNone).With(kPlaying).Pace(kFlatOut).After(1.0).Expect(Mode::kOffline)}},
       {"mains off and on between two offline renders",
        {Blocks(512, 1.0).Says(kOffline).Pace(kFlatOut).Expect(Mode::kOffline),
         Blocks(512, 1.0).Says(kOffline).Pace(kFlatOut).Before(Event::kSuspendResume).Expect(Mode::kOffline).Clears(1)}},
@@ -504,42 +523,144 @@ TEST(RenderJudgeTest, ThreadsKeepTheirRolesAndAnOfflineRenderIsItsThreadsOwn) {
 // twice real time by more than a burst and a block, its first block leading
 // whole: after kBurstSeconds / (1 - 2 / speed) of audio and a block or so
 // (what the README gives: 10.5 s at 2.1 times, 2.5 s at 2.5, 1.5 s at 3,
-// about half a second flat out); below twice real time, never. Its blocks
-// may wait once it leads the wall clock itself by that much (the verdict's
-// `ahead`): after (kBurstSeconds + a block) / (1 - 1 / speed); play at
-// real-time pace, and bursts of half a second, never.
-TEST(RenderJudgeTest, ThePaceFindsARenderAndLetsItWaitAfterTheLeadsTheyNeed) {
+// about half a second flat out); below twice real time, never.
+TEST(RenderJudgeTest, ThePaceFindsARenderAfterTheLeadItNeeds) {
   constexpr double kNever = 3600.0;
   const struct {
     double speed, burst;
     int frames;
-    double foundFrom, foundBy, aheadFrom, aheadBy;  // seconds of audio before the first block found, ahead
+    double foundFrom, foundBy;  // seconds of audio before the first block found
   } rows[] = {
-      {2.1, 0.0, 256, 10.5, 10.52, 0.95, 0.96},    {2.1, 0.0, 1024, 10.5, 10.55, 0.95, 0.98},
-      {2.5, 0.0, 256, 2.5, 2.51, 0.83, 0.84},      {2.5, 0.0, 8192, 2.5, 2.7, 0.68, 1.0},
-      {3.0, 0.0, 1024, 1.5, 1.53, 0.74, 0.77},     {50.0, 0.0, 256, 0.52, 0.53, 0.5, 0.52},
-      {50.0, 0.0, 8192, 0.52, 0.7, 0.5, 0.7},      {1.99, 0.0, 256, kNever, kNever, 1.0, 1.01},
-      {1.5, 0.0, 256, kNever, kNever, 1.49, 1.51}, {1.0, 0.0, 256, kNever, kNever, kNever, kNever},
-      {0.9, 0.0, 256, kNever, kNever, kNever, kNever}, {1.0, 0.5, 256, kNever, kNever, kNever, kNever},
+      {2.1, 0.0, 256, 10.5, 10.52}, {2.1, 0.0, 1024, 10.5, 10.55}, {2.5, 0.0, 256, 2.5, 2.51},
+      {2.5, 0.0, 8192, 2.5, 2.7},   {3.0, 0.0, 1024, 1.5, 1.53},   {50.0, 0.0, 256, 0.52, 0.53},
+      {50.0, 0.0, 8192, 0.52, 0.7}, {1.99, 0.0, 256, kNever, kNever}, {1.0, 0.5, 256, kNever, kNever},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::to_string(row.speed) + " times real time, bursts of " + std::to_string(row.burst) +
                  ", blocks of " + std::to_string(row.frames));
     const double block = row.frames / kRate;
     CRenderJudge::CPace pace;
-    double audio = 0.0, last = 0.0, found = kNever, ahead = kNever;
-    for (; audio < kNever && (found == kNever || ahead == kNever); audio += block) {
+    double audio = 0.0, last = 0.0, found = kNever;
+    for (; audio < std::min(kNever, 60.0) && found == kNever; audio += block) {
       const double burstStart = row.burst > 0.0 ? std::floor(audio / row.burst + 1e-9) * row.burst : audio;
       const double start = burstStart / row.speed + (audio - burstStart) * kFlatOut;
       pace = CRenderJudge::CPace::Step(pace, block, audio > 0.0 ? start - last : 0.0);
       last = start;
-      if (pace.fast && found == kNever) found = audio;
-      if (pace.aheadLead > CRenderJudge::kBurstSeconds + block && ahead == kNever) ahead = audio;
+      if (pace.fast) found = audio;
     }
     EXPECT_GE(found, row.foundFrom);
     EXPECT_LE(found, row.foundBy);
-    EXPECT_GE(ahead, row.aheadFrom);
-    EXPECT_LE(ahead, row.aheadBy);
+  }
+}
+
+// What a real-time block may spend (the verdict's `ahead`) against a model
+// of the host's device: each real-time host's device plays its stream from
+// its own start at its own clock, so a block's audio is due when the audio
+// before it has played. No block judged real time may spend more than its
+// audio's time to that deadline less the block itself, whatever the
+// host's period, bursts, stalls, drift or a render before it; a render
+// (no device) may spend from its first blocks.
+TEST(RenderJudgeTest, ARealTimeBlockSpendsOnlyWhatTheHostHasBuffered) {
+  constexpr double kInfinite = 1e9;
+  enum class Host { kPeriod, kBursts, kFlatOut, kPace };
+  // A stretch of blocks; a real-time host's device starts a period after
+  // the stretch's first block (`prefill` seconds of audio after it, flat
+  // out, for a host that fills a buffer first), and runs `ppm` fast. A
+  // stall holds the host up `stall` seconds after `stallAt` seconds of
+  // audio; it catches up flat out.
+  struct Stretch {
+    Host host;
+    int frames;
+    double seconds, speed = 1.0, burst = 0.0, ppm = 0.0, prefill = 0.0, stallAt = 0.0, stall = 0.0, pause = 0.0;
+  };
+  struct Row {
+    const char* name;
+    std::vector<Stretch> stretches;
+    double aheadFrom, aheadBy;  // seconds of audio before the first block ahead (kInfinite: never)
+  };
+  const Row rows[] = {
+      {"play at the host's period of 64 frames", {{Host::kPeriod, 64, 60.0}}, kInfinite, kInfinite},
+      {"play at a period of 1024 frames, the device 500 ppm fast, for two hours",
+       {{Host::kPeriod, 1024, 7200.0, 1.0, 0.0, 500.0}}, kInfinite, kInfinite},
+      {"play at a period of 64 frames, the device 50 ppm slow, for an hour",
+       {{Host::kPeriod, 64, 3600.0, 1.0, 0.0, -50.0}}, kInfinite, kInfinite},
+      {"play with one stall of 0.8 s, caught up",
+       {{Host::kPeriod, 64, 30.0, 1.0, 0.0, 0.0, 0.0, 10.0, 0.8}}, kInfinite, kInfinite},
+      {"play with one stall of 3 s, caught up, the device 500 ppm fast",
+       {{Host::kPeriod, 256, 60.0, 1.0, 0.0, 500.0, 0.0, 30.0, 3.0}}, kInfinite, kInfinite},
+      {"play in bursts of 0.5 s", {{Host::kBursts, 512, 30.0, 1.0, 0.5}}, 0.02, 0.04},
+      {"a buffer of 2 s filled flat out, then kept full at the period",
+       {{Host::kPeriod, 512, 30.0, 1.0, 0.0, 0.0, 2.0}}, 0.02, 0.04},
+      {"a render flat out, blocks of 1024", {{Host::kFlatOut, 1024, 5.0}}, 0.04, 0.05},
+      {"a render flat out, blocks of 64", {{Host::kFlatOut, 64, 5.0}}, 0.011, 0.013},
+      {"a render at three times real time, blocks of 1024", {{Host::kPace, 1024, 5.0, 3.0}}, 0.06, 0.07},
+      {"a render at 1.5 times real time, blocks of 1024", {{Host::kPace, 1024, 5.0, 1.5}}, 0.1, 0.11},
+      {"a render flat out, then play at the period right after it",
+       {{Host::kFlatOut, 512, 10.0}, {Host::kPeriod, 512, 30.0}}, 0.02, 0.04},
+      {"a render flat out, then after 0.3 s play at the period with one stall of 0.8 s",
+       {{Host::kFlatOut, 512, 10.0}, {Host::kPeriod, 512, 30.0, 1.0, 0.0, 0.0, 0.0, 5.0, 0.8, 0.3}}, 0.02, 0.04},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    g_nNowUs = 1000000;
+    CRenderJudge judge(&ScriptedClock);
+    double firstAhead = kInfinite, audio = 0.0, end = 1.0;
+    int checked = 0;
+    for (const Stretch& st : row.stretches) {
+      const double block = st.frames / kRate, rate = 1.0 + st.ppm * 1e-6;
+      const double start = end + st.pause;
+      const long count = std::lround(st.seconds / block);
+      const double play = start + (st.prefill > 0.0 ? st.prefill * kFlatOut : block / rate);
+      bool stalled = false;
+      for (long k = 0; k < count; ++k) {
+        const double into = static_cast<double>(k) * block;  // audio of the stretch before the block
+        double due = start + into * kFlatOut, deadline = kInfinite;
+        switch (st.host) {
+          case Host::kPeriod:
+            // Delivered when the buffer has room for it.
+            deadline = play + into / rate;
+            due = std::max(start + into * kFlatOut, deadline - (st.prefill + block) / rate);
+            break;
+          case Host::kBursts: {
+            const double burstStart = std::floor(into / st.burst + 1e-9) * st.burst;
+            deadline = start + into;
+            due = start + burstStart + (into - burstStart) * kFlatOut;
+            break;
+          }
+          case Host::kPace: due = start + into / st.speed; break;
+          case Host::kFlatOut: break;
+        }
+        if (st.stall > 0.0 && !stalled && into >= st.stallAt) {
+          stalled = true;
+          end = std::max(end, due) + st.stall;
+        }
+        const double at = std::max(due, end);
+        g_nNowUs = static_cast<int64_t>(std::llround(at * 1e6));
+        CRenderJudge::CBlockFacts facts;
+        facts.frames = st.frames;
+        facts.sampleRate = kRate;
+        facts.blockSize = st.frames;
+        const CRenderJudge::CVerdict v = judge.BeginBlock(facts);
+        judge.EndBlock();
+        end = at + block * kFlatOut;
+        if (v.ahead > 0.0 && firstAhead == kInfinite) firstAhead = audio;
+        audio += block;
+        if (v.offline || deadline == kInfinite) continue;
+        ++checked;
+        const double slack = deadline - at - block;
+        if (v.ahead > std::max(slack, 0.0)) {
+          ADD_FAILURE() << "a block at " << into << " s of its stretch may spend " << v.ahead << " s, its audio due in "
+                        << deadline - at << " s";
+          break;
+        }
+      }
+      end = std::max(end, start + (st.host == Host::kPace ? st.seconds / st.speed : 0.0));
+    }
+    EXPECT_GE(firstAhead, row.aheadFrom);
+    EXPECT_LE(firstAhead, row.aheadBy);
+    if (row.aheadBy == kInfinite && row.aheadFrom == kInfinite) {
+      EXPECT_GT(checked, 0);
+    }
   }
 }
 

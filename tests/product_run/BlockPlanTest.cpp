@@ -30,7 +30,7 @@ struct Segment {
   int size = 256;  // 0: random sizes from 1 to a hop
   bool offline = false;
   bool workerKeepsUp = true;  // the idle side designs each post before the next block
-  bool ahead = false;         // the host's audio leads the wall clock beyond its bursts
+  bool ahead = false;         // the host holds audio buffered beyond the block
   int changeEvery = 1;        // blocks between the automation's changes
   bool newStream = false;     // the first block starts a stream
   bool exact = true;          // every frame of the segment as the rule says
@@ -72,7 +72,7 @@ class CModel {
     facts.bMarked = m_bMarked;
     facts.bDesignUnderWay = m_bPosted;
     facts.bPostAwaited = m_nAwaited != 0;
-    facts.bAhead = ahead;
+    facts.fAhead = ahead ? 0.1 : 0.0;
     const CQVX2BlockPlan plan = Qvx2PlanBlock(facts);
     if (plan.bCompletePosted) DesignPosted();
     if (plan.bTakeFirst) Take();
@@ -216,7 +216,8 @@ TEST(BlockPlanTest, EveryFrameTakesTheSettingsOfTheBlockWhereTheFrameBeforeCompl
 
 // Over every combination of facts: a real-time block never designs itself,
 // and holds the idle side (to complete a late design) only for the frame it
-// completes while the host's audio leads the wall clock; an offline block
+// completes while the host holds audio buffered beyond it, spending no more
+// than that; an offline block
 // never posts; a pending update is designed or posted exactly where a frame
 // completes or a stream starts.
 TEST(BlockPlanTest, RealTimeBlocksWaitOnlyWhenAheadAndEveryFrameBlockDesignsWhatIsPending) {
@@ -229,13 +230,17 @@ TEST(BlockPlanTest, RealTimeBlocksWaitOnlyWhenAheadAndEveryFrameBlockDesignsWhat
     f.bMarked = bits & 16;
     f.bDesignUnderWay = bits & 32;
     f.bPostAwaited = bits & 64;
-    f.bAhead = bits & 128;
+    f.fAhead = bits & 128 ? 0.25 : 0.0;
     SCOPED_TRACE("facts " + std::to_string(bits));
     const CQVX2BlockPlan plan = Qvx2PlanBlock(f);
     const bool takesPair = f.bNewStream || !f.bValidPair || f.bCompletesFrame;
     if (!f.bOffline) {
       EXPECT_NE(plan.eDesign, EDesign::kInline);
-      EXPECT_EQ(plan.HoldsIdleSide(), f.bAhead && f.bPostAwaited && f.bCompletesFrame);
+      EXPECT_EQ(plan.HoldsIdleSide(), f.fAhead > 0.0 && f.bPostAwaited && f.bCompletesFrame);
+      EXPECT_LE(plan.fWaitLimit, plan.HoldsIdleSide() ? f.fAhead : 0.0);
+      if (plan.HoldsIdleSide()) {
+        EXPECT_TRUE(plan.fWorkBudget >= 0.0 && plan.fWorkBudget <= f.fAhead) << plan.fWorkBudget;
+      }
       EXPECT_EQ(plan.eDesign == EDesign::kPost, f.bMarked && takesPair);
     } else {
       EXPECT_NE(plan.eDesign, EDesign::kPost);

@@ -39,9 +39,10 @@ int64_t HostClock() {
 // A stretch of play: `seconds` of audio at `pace` seconds of wall per audio
 // second, or `burst` seconds of audio at once each time the device has
 // played the last; `ownWork` of each block's audio time the effect's own
-// work; the position moved by `jump` seconds first (back: a loop point).
+// work; the position moved by `jump` seconds first (back: a loop point);
+// `pause` seconds of wall clock before it.
 struct Stretch {
-  double seconds = 1.0, pace = 1.0, burst = 0.0, ownWork = 0.0, jump = 0.0;
+  double seconds = 1.0, pace = 1.0, burst = 0.0, ownWork = 0.0, jump = 0.0, pause = 0.0;
 };
 
 struct Layout {
@@ -57,13 +58,25 @@ struct Layout {
   // stretch is judged real time.
   int jumps;
   bool lastRealTime;
+  int rating = kMaximum;
 };
 
 struct Rendered {
   Stereo out;
   CRenderJudge::CCounts counts;
   long lastOfflineBlockOfLastStretch = -1;  // its index in that stretch; -1: none
+  // Real-time blocks that spent time on a design (waited for or completed
+  // one), in all and in the last stretch.
+  int spends = 0, spendsInLastStretch = 0;
 };
+
+// The rule, counting the real-time blocks whose plan spends time on a design.
+std::atomic<int> g_nRealTimeSpends{0};
+CQVX2BlockPlan CountingPlan(const CQVX2BlockFacts& facts) noexcept {
+  const CQVX2BlockPlan plan = Qvx2PlanBlock(facts);
+  if (!facts.bOffline && plan.HoldsIdleSide()) ++g_nRealTimeSpends;
+  return plan;
+}
 
 // Blocks in a stretch of the layout.
 long Blocks(const Layout& layout, const Stretch& stretch) { return std::lround(stretch.seconds * kRate / layout.frames); }
@@ -72,11 +85,13 @@ long Blocks(const Layout& layout, const Stretch& stretch) { return std::lround(s
 // does; with `perBlock`, the host reports each block's own position instead,
 // moving one per frame without a jump.
 Rendered Play(const Layout& layout, const Stereo& input, bool perBlock) {
-  RunQvx2 fx(kMaximum);
+  RunQvx2 fx(layout.rating);
   fx.SetPaceClock(&HostClock);
+  fx.PlanBlocksWith(&CountingPlan);
+  g_nRealTimeSpends = 0;
   fx.SetAllGains(0.5f);
   fx.setParameter(kQvx2OfflineRender, layout.offlineRender ? 1.0f : 0.5f);
-  fx.SetMode(kMaximum, false);
+  fx.SetMode(layout.rating, false);
   fx.FinishUpdate();
   ProcessLevel() = layout.level;
   TransportPlaying() = true;
@@ -93,7 +108,9 @@ Rendered Play(const Layout& layout, const Stereo& input, bool perBlock) {
     const bool last = s + 1 == layout.stretches.size();
     bool reportNow = st.jump != 0.0;
     if (!perBlock) position += st.jump * rate;
+    g_nNowUs += static_cast<int64_t>(std::llround(st.pause * 1e6));
     const double start = static_cast<double>(g_nNowUs.load()) * 1e-6;
+    if (last) run.spendsInLastStretch = -g_nRealTimeSpends.load();
     const long count = Blocks(layout, st);
     for (long k = 0; k < count; ++k, ++b) {
       // Due in its time, or at once within its burst; never before the last
@@ -140,6 +157,8 @@ Rendered Play(const Layout& layout, const Stereo& input, bool perBlock) {
     g_nNowUs = std::max(g_nNowUs.load(), static_cast<int64_t>(std::llround((start + count * block * st.pace) * 1e6)));
   }
   run.counts = fx.GetRenderCounts();
+  run.spends = g_nRealTimeSpends.load();
+  run.spendsInLastStretch += run.spends;
   TransportPlaying() = false;
   TransportPosition() = 0.0;
   ProcessLevel() = kVstProcessLevelRealtime;
@@ -232,4 +251,75 @@ TEST(HostLayoutRunTest, AnExportDeclaredOfflineOfANewRangeReplacesOnlyTheLastRan
   const Rendered fresh = Play(alone, secondHalf(input), false);
   EXPECT_EQ(SamplesThatDiffer(secondHalf(both.out), fresh.out), 0)
       << "samples of the new range that differ from a fresh render of it";
+}
+
+// A host that says nothing of its process level, reports its transport
+// playing in every block and makes no call between its exports and plays,
+// each starting again from its range's start after a pause: the second
+// stream comes out, from its first sample, as a fresh instance renders it
+// alone, never with the tail of the first.
+TEST(HostLayoutRunTest, AStreamTheHostStartsAgainComesOutAsAFreshInstanceRendersIt) {
+  constexpr int kFrames = 512, kBlocks = 192;
+  const double range = kBlocks * kFrames / kRate;
+  const Stretch exportRange{range, kFlatOut}, playRange{range, 1.0};
+  const Stretch exportAgain{range, kFlatOut, 0.0, 0.0, -range, 1.0}, playAgain{range, 1.0, 0.0, 0.0, -range, 2.0};
+  const struct {
+    const char* name;
+    bool offlineRender;
+    Stretch first, second, alone;
+  } rows[] = {
+      {"an export, then the next export", false, exportRange, exportAgain, exportRange},
+      {"an export, then a play", false, exportRange, playAgain, playRange},
+      {"\"Offline Render\" on, a play, then the next play", true, playRange, playAgain, playRange},
+  };
+  const Stereo input = Noise(2 * kBlocks * kFrames, 42);
+  const auto secondHalf = [](const Stereo& x) {
+    const auto half = static_cast<std::ptrdiff_t>(x.Size() / 2);
+    return Stereo{{x.l.begin() + half, x.l.end()}, {x.r.begin() + half, x.r.end()}};
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Layout both = {row.name, 0, row.offlineRender, kFrames, 0, 1.0, false, {row.first, row.second}, 1, false};
+    const Layout alone = {"alone", 0, row.offlineRender, kFrames, 0, 1.0, false, {row.alone}, 0, false};
+    const Rendered run = Play(both, input, false);
+    EXPECT_EQ(run.counts.newStreams, 2) << "the first block's and the second stream's";
+    const Rendered fresh = Play(alone, secondHalf(input), false);
+    EXPECT_EQ(SamplesThatDiffer(secondHalf(run.out), fresh.out), 0)
+        << "samples of the second stream that differ from a fresh render of it";
+  }
+}
+
+// Medium in blocks of 64 while two band gains move, the effect's own thread
+// starved (never running): after a stall the host catches up, under a pace
+// 1 % fast (drift, time-compressed), and in play right after a render, no
+// real-time block spends time on a design, where a render's first blocks
+// do.
+TEST(HostLayoutRunTest, AStallDriftOrARenderBeforeLetsNoBlockOfPlaySpendOnADesign) {
+  constexpr int kMedium = 30, kFrames = 64;
+  const struct {
+    const char* name;
+    std::vector<Stretch> stretches;
+    bool renderSpends;  // blocks before the last stretch spend
+  } rows[] = {
+      {"one stall of 0.8 s, caught up", {{3.0, 1.0}, {0.8, kFlatOut, 0.0, 0.0, 0.0, 0.8}, {4.0, 1.0}}, false},
+      {"a pace 1 % fast", {{30.0, 0.99}}, false},
+      {"a render flat out, then play", {{3.0, kFlatOut}, {4.0, 1.0}}, true},
+      {"a render flat out, a stall, then play", {{3.0, kFlatOut}, {0.8, 1.0, 0.0, 0.0, 0.0, 0.8}, {4.0, 1.0}}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Layout layout = {row.name, kVstProcessLevelRealtime, false, kFrames, 0, 1.0, true, row.stretches, 0, true, kMedium};
+    long blocks = 0;
+    for (const Stretch& s : layout.stretches) blocks += Blocks(layout, s);
+    const Stereo input = Noise(static_cast<int>(blocks) * kFrames, 43);
+    const Rendered run = Play(layout, input, false);
+    EXPECT_EQ(run.spendsInLastStretch, 0) << "blocks of the last stretch that spent on a design";
+    if (row.renderSpends) {
+      EXPECT_GT(run.spends, 0) << "a render's first blocks, ahead, spend on the designs they are due";
+    } else {
+      EXPECT_EQ(run.spends, 0);
+    }
+    EXPECT_EQ(run.counts.newStreams, 1);
+    EXPECT_EQ(NearSilentBlocks(run.out, kFrames, ModeLatency(kModes[2])), 0);
+  }
 }

@@ -170,9 +170,8 @@ close_session()
 // rating (the fourth and fifth arguments) is set as a session value and
 // Ardour runs process cycles, its transport stopped, until it reads a new
 // latency from the plug-in, and one export follows. With "moving" as the
-// third argument, the noise from 1 s and six band gains moving instead, in
-// Maximum: two exports, then one with "Offline Render" (the sixth argument)
-// on. Ardour renders every kind compensated for the latency it reads from
+// third argument, six band gains moving instead, in Maximum: two exports,
+// then one with "Offline Render" (the sixth argument) on. Ardour renders every kind compensated for the latency it reads from
 // the plug-in. Every line goes out at once: the exporter may die while the
 // session closes.
 constexpr const char* kArdourStepScript = R"lua(
@@ -194,7 +193,7 @@ local function files(region)
 end
 local input = track:bounce_range(0, 7 * rate, progress, eq, false, "input")
 local moving = arg[3] == "moving"
-track:playlist():add_region(input, Temporal.timepos_t(moving and rate or 0), 1, false, 0, 0, false)
+track:playlist():add_region(input, Temporal.timepos_t(0), 1, false, 0, 0, false)
 track:remove_processor(noise, nil, true)
 print("input " .. files(input))
 local function export(name)
@@ -209,8 +208,8 @@ local function latency() return eq:to_latent():effective_latency() end
 if moving then
   -- Maximum; six band gains (bands 20, 40 and 60 of both channels) along a
   -- triangle from 0.5 to 0.8 and back each second, each a twelfth of a
-  -- second behind the one before; the noise from 1 s. Two exports as the
-  -- host gives them, then one with "Offline Render" on.
+  -- second behind the one before. Two exports as the host gives them, then
+  -- one with "Offline Render" on.
   ARDOUR.LuaAPI.set_processor_param(eq, tonumber(arg[4]), tonumber(arg[5]))
   for i, p in ipairs({40, 41, 80, 81, 120, 121}) do
     local _, list = ARDOUR.LuaAPI.plugin_automation(eq, p)
@@ -601,13 +600,19 @@ TEST_F(ArdourStepTest, ExportsOfMovingAutomationAreExactFromTheirFirstSample) {
   ASSERT_TRUE(RunStepScript(folder, "moving", "exact", run));
   ASSERT_EQ(run.renders.size(), 3u);
   const AudioBuffer& exact = run.renders.back().audio;
-  ASSERT_GT(LevelDb(exact, 1.5, 5.5), LevelDb(exact, 0.0, 0.5) + 60.0) << "the noise from 1 s";
+  // The noise from the first sample, out once the latency has passed.
+  ASSERT_GT(LevelDb(exact, 0.45, 0.6), -40.0) << "the noise from the first sample";
   for (size_t r = 0; r + 1 < run.renders.size(); ++r) {
     const AudioBuffer& a = run.renders[r].audio;
     EXPECT_EQ(run.renders[r].latency, kMaximumLatency);
-    int64_t differing = 0;
+    int64_t differing = 0, first = -1;
     for (int c = 0; c < 2; ++c)
-      for (int64_t f = 0; f < exact.NumFrames(); ++f) differing += a.channels[c][size_t(f)] != exact.channels[c][size_t(f)];
-    EXPECT_EQ(differing, 0) << "samples of export " << r + 1 << " off the export with \"Offline Render\" on";
+      for (int64_t f = 0; f < exact.NumFrames(); ++f)
+        if (a.channels[c][size_t(f)] != exact.channels[c][size_t(f)]) {
+          ++differing;
+          if (first < 0 || f < first) first = f;
+        }
+    EXPECT_EQ(differing, 0) << "samples of export " << r + 1 << " off the export with \"Offline Render\" on, from "
+                            << double(first) / kRate << " s";
   }
 }

@@ -213,12 +213,14 @@ EDITION_TEST_P(OFFLINE_DESIGN_SUITE, RealTimePlayRendersAsOfflineWhereItsDesigns
   }
 }
 
-// Real-time play whose audio leads the wall clock beyond a real-time host's
-// bursts, the idle side never designing: each block that completes a frame
-// completes the design posted for it, so that once the lead passes a burst
-// and a block the play is the offline render's, sample for sample (its
-// output from there on, when the tails of the frames before have passed);
-// before it, the posts are never designed.
+// Real-time play at 1.9 times real time, the idle side never designing:
+// each block that completes a frame while the host holds more audio than
+// the block, the period after it and the margin completes the design
+// posted for it, so that the play is the offline render's, sample for
+// sample, from the first frame that completes once the lead passes that
+// (its output from there on, when the tails of the frames before have
+// passed). Where a frame after the stream's first completes before, its
+// post was never designed.
 EDITION_TEST_P(OFFLINE_DESIGN_SUITE, RealTimeAheadOfTheWallClockCompletesItsLateDesigns) {
   const Mode& mode = GetParam();
   const int hop = mode.info.nFftSize - mode.info.nKernelSize;
@@ -227,17 +229,16 @@ EDITION_TEST_P(OFFLINE_DESIGN_SUITE, RealTimeAheadOfTheWallClockCompletesItsLate
   const std::vector<int> blocks = {kBlock};
   const Render offline = RenderMoving(mode, input, blocks, false, true, Play::kOffline);
   const Render ahead = RenderMoving(mode, input, blocks, false, true, Play::kRealTimeAheadUnserved);
-  // The first block leads whole, each after it by its share above the
-  // wall clock's.
+  // Block k leads by k + 1 blocks of audio less k blocks' wall time.
   const double block = kBlock / kRate;
-  const size_t leads = static_cast<size_t>(
-      std::ceil((CRenderJudge::kBurstSeconds + block - block) / (block * (1.0 - 1.0 / kAheadSpeed)))) + 1;
-  // The first frame that completes there on is the offline render's; the
-  // frames before it add their tails (a kernel's length) to the output.
+  size_t leads = 0;
+  while ((leads + 1) * block - leads * block / kAheadSpeed <= 2 * block + CRenderJudge::kAheadMarginSeconds) ++leads;
   const size_t from = leads * kBlock + static_cast<size_t>(mode.info.nFftSize + hop);
   ASSERT_LT(from + static_cast<size_t>(kRate) / 2, input.Size());
   EXPECT_EQ(CountDiffering(ahead.out, offline.out, from), 0u) << "from sample " << from;
-  EXPECT_GT(CountDiffering(ahead.out, offline.out), 0u) << "before, the posts were never designed";
+  if (2 * static_cast<size_t>(hop) <= leads * kBlock) {
+    EXPECT_GT(CountDiffering(ahead.out, offline.out), 0u) << "before, the posts were never designed";
+  }
 }
 
 // A step of six band gains written between two real-time blocks reaches
