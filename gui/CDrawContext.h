@@ -26,7 +26,13 @@
 // memory, which fillRect, drawPoint, drawGraphPolyLine and drawGraphPolyPoint
 // write directly; contexts on windows always go through Cairo.
 //
-// Thread contract: user-interface thread only; nothing here locks. A view
+// Thread contract: one thread at a time per context, the one drawing it;
+// nothing here locks but text. Cairo's font cache (1.16) takes no text calls
+// from two threads at once, and each editor draws on threads of its own (the
+// host's, its frame's idle thread, its menus'), so getStringWidth and
+// drawString hold the process's text lock from the font's selection to the
+// restore that drops the font: a leaf, taken after any frame, container or
+// control lock the drawing thread holds, with nothing taken under it. A view
 // must not keep the context it is handed.
 #pragma once
 

@@ -1,5 +1,7 @@
 // Text in the toolkit's fonts: the metric-compatible faces of FontFaces.h.
 #include <cstring>
+#include <mutex>
+#include <type_traits>
 
 #include "Helpers/Assert.h"
 #include "gui/CDrawContext.h"
@@ -10,9 +12,17 @@ XR_REGISTER_SOURCE_FILE("gui/CDrawContextText");
 
 namespace {
 
-void SelectFont(cairo_t* cr, CFont id, long size, long style, bool antialias) {
+// The text lock (CDrawContext.h), held from the font's selection to the
+// restore in releaseCairo; the face is looked up before, so that nothing is
+// taken under it. Plain static data with no destructor: an editor's thread
+// may still draw while the host ends the process.
+std::mutex g_TextMutex;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+
+// Under g_TextMutex.
+void SelectFont(cairo_t* cr, cairo_font_face_t* face, CFont id, long size, bool antialias) {
   const int index = (id >= 0 && id < kNumFonts) ? id : kFontSystem;
-  cairo_set_font_face(cr, ToolkitFontFace(static_cast<CFont>(index), style));
+  cairo_set_font_face(cr, face);
   cairo_set_font_size(cr, static_cast<double>(size > 0 ? size : gStandardFontSize[index]));
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_antialias(options,
@@ -21,6 +31,7 @@ void SelectFont(cairo_t* cr, CFont id, long size, long style, bool antialias) {
   cairo_font_options_destroy(options);
 }
 
+// Under g_TextMutex.
 long TextWidth(cairo_t* cr, const char* text) {
   cairo_text_extents_t extents;
   cairo_text_extents(cr, text, &extents);
@@ -31,9 +42,11 @@ long TextWidth(cairo_t* cr, const char* text) {
 
 long CDrawContext::getStringWidth(const char* text) {
   if (!text || !pCairo) return 0;
+  cairo_font_face_t* const face = ToolkitFontFace(fontId, fontStyle);
+  const std::lock_guard<std::mutex> textLock(g_TextMutex);
   cairo_t* cr = beginCairo();
   if (!cr) return 0;
-  SelectFont(cr, fontId, fontSize, fontStyle, true);
+  SelectFont(cr, face, fontId, fontSize, true);
   const long width = TextWidth(cr, text);
   releaseCairo(cr);
   return width;
@@ -64,9 +77,11 @@ void CDrawContext::drawString(const char* text, const CRect& rect, const short, 
   else
     g_bVSTGUINextTextNotAntiAlias = false;
 
+  cairo_font_face_t* const face = ToolkitFontFace(fontId, fontStyle);
+  const std::lock_guard<std::mutex> textLock(g_TextMutex);
   cairo_t* cr = beginCairo();
   if (!cr) return;
-  SelectFont(cr, fontId, fontSize, fontStyle, antialias);
+  SelectFont(cr, face, fontId, fontSize, antialias);
   CDrawContextPainter::setColor(cr, fontColor);
   cairo_move_to(cr, static_cast<double>(x), static_cast<double>(y));
   cairo_show_text(cr, text);
