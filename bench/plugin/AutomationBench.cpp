@@ -187,7 +187,10 @@ void MeasurePaced(const char* name, const std::string& path, const Setup& setup,
     }
   }
   const auto vsOffline = Differences(first[1], first[0], BounceFrom(first[0], o.block, o.from), o.block);
-  const double ratio = (play - o.basePlay) / std::max(offline - o.baseOffline, 1e-9);
+  // Net of the host's own cost, when it was measured.
+  offline -= o.baseOffline;
+  play -= o.basePlay;
+  const double ratio = play / std::max(offline, 1e-9);
   std::printf("%-12s %10.4f %10.4f %7.1f %6d   %lld (%lld)\n", name, offline, play, ratio, late, vsOffline.first,
               vsOffline.second);
   std::fflush(stdout);
