@@ -199,11 +199,15 @@ bool CRenderJudge::IsAudioStopped() const {
   // The render of the calling thread has ended: it is here, not in a block.
   const bool offline = m_bLastOffline.load(kRelaxed);
   if (offline && m_nLastThread.load(kRelaxed) == ThisThreadSerial()) return true;
+  if (m_nSuspendedAtBlocks.load(std::memory_order_acquire) == m_nBlocks.load(std::memory_order_acquire) + 1)
+    return true;
+  const bool known = m_bLastTransportKnown.load(kRelaxed);
+  const bool playing = known && m_bLastPlaying.load(kRelaxed);
   // Read after the stamp: never older than it.
   const int64_t lastEnd = m_nLastEndUs.load(std::memory_order_acquire);
-  if (SecondsBetween(lastEnd, m_Clock()) > kQuietSeconds) return true;
+  if (SecondsBetween(lastEnd, m_Clock()) > (playing ? kStallSeconds : kQuietSeconds)) return true;
   if (offline) return false;
-  return m_bLastTransportKnown.load(kRelaxed) && !m_bLastPlaying.load(kRelaxed);
+  return known && !playing;
 }
 
 bool CRenderJudge::IsOfflineRenderOnAnotherThread() const {

@@ -90,11 +90,14 @@
 //    48 kHz).
 //
 // The idle side asks only this object whether audio has stopped
-// (IsAudioStopped): no block is under way and none ended within
-// kQuietSeconds; or the last block was a real-time one that found the
-// transport stopped (a host that goes on processing while stopped); or the
+// (IsAudioStopped). Never while a block is under way; otherwise when the
 // last block was an offline one of the calling thread, whose render has
-// ended. Clock readings are monotonic microseconds compared as signed
+// ended; or the host suspended the effect since the last block; or no
+// block ended within kQuietSeconds, or within kStallSeconds where the last
+// block found the transport playing (a stall in play, its audio thread
+// held up, is no stop); or the last block was a real-time one that found
+// the transport stopped (a host that goes on processing while stopped).
+// Clock readings are monotonic microseconds compared as signed
 // differences, each read after any wait of its caller, so a comparison
 // neither wraps nor uses a time read before a wait.
 //
@@ -122,6 +125,12 @@ class CRenderJudge {
   // No block for longer than this: audio has stopped, and a real-time stream
   // starts afresh (unless the transport plays on).
   static constexpr double kQuietSeconds = 0.5;
+  // Where the last block found the transport playing, audio has stopped only
+  // after no block for longer than this: longer than a playing host's audio
+  // thread is held up (a sound server drops a client held beyond its
+  // timeout, half a second by default), short enough for a host that stops
+  // its blocks with the transport and says nothing more.
+  static constexpr double kStallSeconds = 3.0;
   // The most audio a real-time host delivers at once (a deep playback buffer
   // refilled in chunks, blocks run ahead).
   static constexpr double kBurstSeconds = 0.5;
@@ -256,9 +265,12 @@ class CRenderJudge {
   // The calling thread opens or idles the effect or works its editor: it is
   // the host's user-interface thread.
   void NoteUserInterfaceThread() { m_nUserInterfaceThread.store(ThisThreadSerial(), std::memory_order_relaxed); }
-  // The host suspends the effect: no block comes until it resumes, and the
-  // pace starts again.
-  void NoteSuspended() { m_bPaceResetAsked.store(true, std::memory_order_relaxed); }
+  // The host suspends the effect: no block comes until it resumes (audio has
+  // stopped), and the pace starts again.
+  void NoteSuspended() {
+    m_bPaceResetAsked.store(true, std::memory_order_relaxed);
+    m_nSuspendedAtBlocks.store(m_nBlocks.load(std::memory_order_acquire) + 1, std::memory_order_release);
+  }
   // The next block starts a new stream (the effect resumed). Any thread.
   void RequestNewStream() { m_bNewStreamAsked.store(true, std::memory_order_release); }
 
@@ -311,6 +323,9 @@ class CRenderJudge {
   std::atomic<bool> m_bLastPlaying{false};
 
   std::atomic<int64_t> m_nBlocks{0}, m_nOfflineBlocks{0}, m_nNewStreams{0}, m_nJumps{0};
+  // One more than the blocks begun when the host last suspended the effect
+  // (0: never): while it still is, no block has begun since.
+  std::atomic<int64_t> m_nSuspendedAtBlocks{0};
 
   // The serial of the thread that last opened or idled the effect or worked
   // its editor.

@@ -48,7 +48,9 @@ TEST_F(QualityModeTest, TableNamesAndFallbackOfRatingsBetweenModes) {
   EXPECT_EQ(passes, 1);
 }
 
-TEST_F(QualityModeTest, RatingChangeWaitsWhileAudioPlaysAndApplies500MsAfterItStops) {
+// The transport playing at the last block: half a second and more without a
+// block is a stall in play, no stop, until kStallSeconds have passed.
+TEST_F(QualityModeTest, RatingChangeWaitsWhileAudioPlaysAndThroughAStallAndAppliesOnceItStops) {
   QualityTestEffect fx;
   HostLog::Get().m_eTransport = Transport::kPlaying;
   fx.setParameter(Q::kRatingParam, 0.0f);  // state 0: no change
@@ -61,10 +63,12 @@ TEST_F(QualityModeTest, RatingChangeWaitsWhileAudioPlaysAndApplies500MsAfterItSt
   ProcessBlock(fx);  // the last block
   Advance(450);
   fx.fxIdle();
+  Advance(551);  // a second after it: a stall
+  fx.fxIdle();
   EXPECT_EQ(fx.FFTSize(), 4096);
   EXPECT_EQ(fx.m_nApplyCount.load(), 1);
   EXPECT_TRUE(IOChanges().empty());
-  Advance(51);  // 501 ms after the last block, and past the idle gate
+  Advance(static_cast<unsigned>(CRenderJudge::kStallSeconds * 1000) - 1000);  // past the stall
   fx.fxIdle();
   EXPECT_EQ(fx.FFTSize(), 32768);
   EXPECT_EQ(fx.KernelSize(), 24576);

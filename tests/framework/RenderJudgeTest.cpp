@@ -154,11 +154,17 @@ class CHost {
       SCOPED_TRACE("stretch " + std::to_string(i + 1));
       PlayStretch(stretches[i]);
     }
-    // Half a second of quiet and more: stopped, whatever came before.
-    Advance(CRenderJudge::kQuietSeconds + 0.1);
+    // Half a second of quiet and more: stopped, unless the transport played
+    // at the last block (a stall); kStallSeconds and more: stopped, whatever
+    // came before.
+    const bool played = !stretches.empty() && stretches.back().transport == Transport::kPlaying;
     bool stopped = false;
+    Advance(CRenderJudge::kQuietSeconds + 0.1);
     m_Threads.Run(kUi, [&] { stopped = m_Judge.IsAudioStopped(); });
-    EXPECT_TRUE(stopped) << "not stopped after a quiet";
+    EXPECT_EQ(stopped, !played) << "after a quiet";
+    Advance(CRenderJudge::kStallSeconds - CRenderJudge::kQuietSeconds);
+    m_Threads.Run(kUi, [&] { stopped = m_Judge.IsAudioStopped(); });
+    EXPECT_TRUE(stopped) << "not stopped after a stall's time";
   }
 
   CRenderJudge m_Judge{&ScriptedClock};
@@ -515,6 +521,64 @@ TEST(RenderJudgeTest, ThreadsKeepTheirRolesAndAnOfflineRenderIsItsThreadsOwn) {
   for (int t : {CHost::kUi, CHost::kAudio, CHost::kPool, CHost::kPool + 1})
     host.m_Threads.Run(t, [&] { roles += judge.IsUserInterfaceThread() ? 1 << t : 0; });
   EXPECT_EQ(roles, 1 << (CHost::kPool + 1)) << "only the thread that last idled";
+}
+
+// Whether audio has stopped once the blocks pause, as the idle side asks
+// on the user-interface thread: where the last block found the transport
+// playing, a pause is a stall in play until kStallSeconds, ended sooner
+// only by a block that finds the transport stopped or by the host's
+// suspend; otherwise half a second of quiet is a stop.
+TEST(RenderJudgeTest, AStallInPlayIsNoStopToTheUserInterfaceThreadUntilAStoppedBlockASuspendOrAStallsTime) {
+  enum class Step { kPlay, kStopped, kNoTransport, kOfflinePlay, kOfflinePlayHere, kSuspend };
+  const double stall = CRenderJudge::kStallSeconds;
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    double pause;  // seconds after the last step
+    bool stopped;
+  } rows[] = {
+      {"play, then 0.6 s without a block: a stall", {Step::kPlay, Step::kPlay}, 0.6, false},
+      {"play, then just short of a stall's time", {Step::kPlay}, stall - 0.01, false},
+      {"play, then past a stall's time", {Step::kPlay}, stall + 0.01, true},
+      {"play, then a block that finds the transport stopped", {Step::kPlay, Step::kStopped}, 0.0, true},
+      {"play, then the host's suspend", {Step::kPlay, Step::kSuspend}, 0.0, true},
+      {"play, a suspend, play again, then 0.6 s: a stall", {Step::kPlay, Step::kSuspend, Step::kPlay}, 0.6, false},
+      {"no transport, 0.4 s", {Step::kNoTransport}, 0.4, false},
+      {"no transport, 0.6 s", {Step::kNoTransport}, 0.6, true},
+      {"an offline render playing on another thread, 0.6 s: a stall", {Step::kOfflinePlay}, 0.6, false},
+      {"an offline render playing on another thread, past a stall's time", {Step::kOfflinePlay}, stall + 0.01, true},
+      {"an offline render playing on the asking thread, ended", {Step::kOfflinePlayHere}, 0.0, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CHost host;
+    CRenderJudge& judge = host.m_Judge;
+    double position = 0.0;
+    for (const Step step : row.steps) {
+      if (step == Step::kSuspend) {
+        host.m_Threads.Run(CHost::kUi, [&] { judge.NoteSuspended(); });
+        continue;
+      }
+      CRenderJudge::CBlockFacts facts;
+      facts.word = step == Step::kOfflinePlay || step == Step::kOfflinePlayHere ? Word::kOffline : Word::kRealTime;
+      facts.transportKnown = step != Step::kNoTransport;
+      facts.transportPlaying = step == Step::kPlay || step == Step::kOfflinePlay || step == Step::kOfflinePlayHere;
+      facts.transportPosition = position;
+      facts.frames = 512;
+      facts.sampleRate = kRate;
+      facts.blockSize = 512;
+      g_nNowUs += 10667;
+      host.m_Threads.Run(step == Step::kOfflinePlayHere ? CHost::kUi : CHost::kAudio, [&] {
+        judge.BeginBlock(facts);
+        judge.EndBlock();
+      });
+      position += facts.transportPlaying ? 512 : 0;
+    }
+    g_nNowUs += static_cast<int64_t>(std::llround(row.pause * 1e6));
+    bool stopped = !row.stopped;
+    host.m_Threads.Run(CHost::kUi, [&] { stopped = judge.IsAudioStopped(); });
+    EXPECT_EQ(stopped, row.stopped);
+  }
 }
 
 // The pace alone, as a value stepped block by block, with blocks at
