@@ -195,6 +195,15 @@ bool DivuVazize::TryRemoveAllControls() {
   // Inside this thread's own use of the views (an event, a host call to the
   // editor): they stay until it has left.
   if (IsInUseOnThisThread()) return false;
+  // Another thread (the effect's idle worker) checked for a panel build and
+  // a gesture before it waited for the frame: one may have begun since. Its
+  // end (and the host calls in it) belong to the user-interface thread's
+  // events, which the frame lock holds off, so it is asked again here.
+  const CScopedLock holdFrame(frame ? &frame->getFrameLock() : nullptr);
+  if (!OnUiThread()) {
+    XREffect* fx = GetXREffect();
+    if (IsBuildingViews() || DragUnderway() || (fx && (fx->IsInEditGroup() || fx->IsInUndoRedoEdit()))) return false;
+  }
   RemoveAllControls();
   return true;
   XR_CATCH(false)

@@ -29,7 +29,8 @@
 //   thread, or while the frame is busy on the idle thread, they only raise
 //   atomic flags, and the user-interface thread's next idle does the work.
 //   TryRemoveAllControls waits for the frame lock (the effect frees what the
-//   views read right after it), but refuses on the thread that holds it;
+//   views read right after it), but refuses on the thread that holds it,
+//   and on any other thread while a panel build or a gesture is under way;
 //   RefreshFrontOrBack rebuilds at once on the user-interface thread outside
 //   an event and a drag, else at the next idle that is outside both.
 // - Lock order: the frame lock, then lock A, then lock B. Lock B covers the
@@ -141,7 +142,9 @@ class DivuVazize : public AEffGUIEditor, public CControlListener, public XREdito
   // removes every view under lock A and lock B.
   void RemoveAllControls();
   // [any thread] RemoveAllControls for the effect's rebuild: false, removing
-  // nothing, while the calling thread is using the views (IsInUseOnThisThread).
+  // nothing, while the calling thread is using the views (IsInUseOnThisThread)
+  // or, off the user-interface thread, while a panel is built or a gesture
+  // (a drag, a menu, an edit bracket) is open, as found under the frame lock.
   bool TryRemoveAllControls() override;
   // [any thread] True on the user-interface thread while it holds the frame
   // lock: inside an event, a text commit or a host call to the editor, whose

@@ -410,7 +410,6 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
   virtual bool IsIdleWorkDeferred();
   // True on a thread that holds the editor's frame (IsInUseOnThisThread).
   bool IsCalledBackFromEditorFrame();
-  bool IsEditorOpen();
   // An offline render runs on another thread than this one: its blocks
   // complete the work they need themselves; the idle side leaves it to
   // them. [any thread]

@@ -56,11 +56,6 @@ bool XREffect::IsCalledBackFromEditorFrame() {
   return editor && editor->IsInUseOnThisThread();
 }
 
-bool XREffect::IsEditorOpen() {
-  XREditorHooks* editor = GetEditorHooks();
-  return editor && editor->IsOpen();
-}
-
 bool XREffect::EnterIdleSide(std::unique_lock<std::recursive_mutex>& idleSide) {
   // A host calling back from a host call the editor made under its frame
   // lock: the idle side may be waiting for that frame (a rebuild removes
@@ -118,10 +113,8 @@ VstInt32 XREffect::fxIdle() {
   MaybePollLinkedSettings(now);
   // The rest rebuilds for a new mode: only once audio has stopped (asked
   // after the wait for the lock). A new stream after the stop is the
-  // blocks' own judgement, not this side's. The worker leaves an open
-  // editor's views to the editor's own idle.
+  // blocks' own judgement, not this side's.
   if (!IsAudioStopped()) return 0;
-  if (onWorker && IsEditorOpen()) return 0;
   ApplyPendingQualityWork();
   XR_CATCH(0)
   return 0;

@@ -480,10 +480,11 @@ bool XREffect::ioChanged() {
   if (!m_bIOChangedAllowed.exchange(false)) return true;  // nested
   xr_detail::ScopeExit allowAgain([this] { m_bIOChangedAllowed.store(true); });
   // The cycle applies pending changes and sets the new initial delay before
-  // the host is asked to read it.
+  // the host is asked to read it. A rebuild the editor put off (a gesture
+  // found open under its frame lock) changed nothing to tell.
   suspend();
   resume();
-  NotifyHostOfIOChange();
+  if (!m_bRebuildDeferred.load()) NotifyHostOfIOChange();
   return true;
   XR_CATCH(false)
 }

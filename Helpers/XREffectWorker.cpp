@@ -24,9 +24,10 @@
 //   thread that never idles the effect) the worker applies itself once
 //   audio has stopped (Helpers/RenderJudge.h), or at once when none has
 //   run: the rebuild with the audio-busy flag held, the new latency in the
-//   record. It looks again every kQualityPollMs while such work waits. With
-//   the editor open it leaves the rebuild to the editor's idle, which
-//   removes and rebuilds the views on the editor's own thread.
+//   record. It looks again every kQualityPollMs while such work waits. An
+//   open editor's views go first (unless it builds a panel or has a gesture
+//   open: then the rebuild waits) and come back at the editor's own next
+//   idle.
 // - The worker never calls the host: a value the poll or a write-back
 //   adopts, and the I/O change of a rebuild, are left flagged here for a
 //   host thread (see docs/synchronisation.md for why the worker does not
@@ -68,6 +69,13 @@ VstIntPtr XREffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value,
   // Nor does any thread but the host's user-interface thread, nor the
   // events that come with a block.
   const bool hostThread = IsHostThreadRequest() && opcode != effProcessEvents;
+  // A rebuild on another thread (the worker's) removes an open editor's
+  // views before it frees the engine, and leaves a closed one alone: a close
+  // waits for it, so that none meets a close that has not yet removed them.
+  // Where the idle side is only tried (called back from the editor's frame,
+  // a forked child) the editor closes all the same.
+  std::unique_lock<std::recursive_mutex> idleSide(m_IdleMutex, std::defer_lock);
+  if (opcode == effEditClose) static_cast<void>(EnterIdleSide(idleSide));
   // An effect a forked child inherited runs a worker of its own.
   if (hostThread && opcode != effClose) m_IdleWorker.RestartIfForkedAway();
   if (!m_bIdleWorkerWanted) return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);

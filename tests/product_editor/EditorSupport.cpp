@@ -60,6 +60,8 @@ void EditorFixture::Idle(unsigned int ms) {
   m_pEditor->idle();
 }
 
+void EditorFixture::Wait(unsigned int ms) { g_Now += ms; }
+
 void EditorFixture::Settle() {
   for (int i = 0; i < 4; ++i) Idle(110);
 }

@@ -39,6 +39,16 @@ class EditorQvx2 : private TemporaryPreferences, public AQVX2 {
   CQVX2Engine* Engine() { return m_pEngine.get(); }
   // Holds the idle side as a running update or rebuild would.
   std::recursive_mutex& IdleMutex() { return m_IdleMutex; }
+  // Another clock for the render judgement, before the first block.
+  void SetRenderClock(CRenderJudge::Clock clock) { SetRenderClockForTesting(clock); }
+  // Engines built for a quality mode, counted.
+  void ApplyQualityModeSettings() override {
+    ++m_nEngineBuilds;
+    AQVX2::ApplyQualityModeSettings();
+  }
+  std::atomic<int> m_nEngineBuilds{0};
+  // The clock's reading at the last idle pass past the idle's rate gate.
+  unsigned int LastIdlePass() const { return m_dwLastFxIdleTime.load(); }
 };
 
 class EditorProbe : public QVX2Editor {
@@ -104,6 +114,8 @@ class EditorFixture : public ::testing::Test {
 
   // One host editor-idle call after the clock moved on by ms.
   void Idle(unsigned int ms = 20);
+  // The clock moves on by ms, with no idle call.
+  void Wait(unsigned int ms);
   // The window asks for its whole area to be drawn.
   void Expose();
   // Idles until pending rebuilds and refreshes have run.
