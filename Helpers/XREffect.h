@@ -66,6 +66,7 @@
 #include "Helpers/AudioBusyFlag.h"
 #include "Helpers/AudioThread.h"
 #include "Helpers/ForkedChild.h"
+#include "Helpers/IdleWorkPlan.h"
 #include "Helpers/IdleWorker.h"
 #include "Helpers/RenderJudge.h"
 #include "Helpers/XREffectQualityState.h"
@@ -495,8 +496,8 @@ class XREffect : public AudioEffectX, protected CXrUndoState, protected CXrQuali
 
   // --- the idle worker and the host threads' share (XREffectWorker.cpp) ---
   int RunIdleWorkerPass();
-  // How long the worker sleeps with no work it can do now.
-  int IdleWorkerWait();
+  // What the worker's plan is made from (Helpers/IdleWorkPlan.h), now.
+  CIdleWorkFacts IdleWorkFacts();
   // The host's or the editor's idle runs: the worker stands by.
   void NoteHostOrEditorIdle();
   // The linked settings' poll, at most every kXrLinkPollMs.

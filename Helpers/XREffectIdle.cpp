@@ -2,6 +2,7 @@
 // and holds it back until audio has stopped (as the render judgement says).
 #include "Helpers/Assert.h"
 #include "Helpers/EditorHooks.h"
+#include "Helpers/IdleWorkPlan.h"
 #include "Helpers/PersistantStorage.h"
 #include "Helpers/XREffect.h"
 #include "Helpers/XREffectDetail.h"
@@ -111,10 +112,10 @@ VstInt32 XREffect::fxIdle() {
 
   if (!Acquire(lock)) return 0;
   MaybePollLinkedSettings(now);
-  // The rest rebuilds for a new mode: only once audio has stopped (asked
-  // after the wait for the lock). A new stream after the stop is the
-  // blocks' own judgement, not this side's.
-  if (!IsAudioStopped()) return 0;
+  // The rest rebuilds for a new mode, where the plan allows it
+  // (Helpers/IdleWorkPlan.h), asked after the wait for the lock. A new
+  // stream after the stop is the blocks' own judgement, not this side's.
+  if (!PlanIdleWork(IdleWorkFacts()).bRebuild) return 0;
   ApplyPendingQualityWork();
   XR_CATCH(0)
   return 0;

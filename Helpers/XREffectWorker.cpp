@@ -6,28 +6,20 @@
 // - It starts at the host's effOpen and at every resume and stops (joined,
 //   a pass under way finishing first) at effClose, before anything is taken
 //   down; the product's destructor stops it too.
-// - It runs a pass when woken (a parameter write that marks work or leaves
-//   a state to write back, on any thread) and then every kPassGapMs while
-//   the work lasts; with nothing pending it sleeps, without a timeout.
-//   Beside an offline render, whose blocks do the work, and while real-time
-//   blocks run with work that waits for audio to stop, it looks again after
-//   the quiet that would end them, deaf to wakes but urgent ones. While the
-//   host's or the editor's idle has run within kStandbyMs it stands by (they
-//   do the work), except for urgent work: a design a real-time block posted
-//   for its next frame.
+// - When it runs a pass, looks again or sleeps, and whether an idle call may
+//   rebuild for a quality change, is one rule: Helpers/IdleWorkPlan.h. A
+//   wake (a parameter write that marks work or leaves a state to write
+//   back, on any thread) brings the next look at once.
 // - A pass is fxIdle on the worker: the audio thread's leftovers (undo
 //   points, preference writes, quality write-backs), the product's idle
-//   work (its filter update, under m_IdleMutex like every idle-side step)
-//   and the linked-settings poll.
-// - A quality change that no host thread has applied (a host that restores
-//   or automates its settings on its audio thread, or writes them on a
-//   thread that never idles the effect) the worker applies itself once
-//   audio has stopped (Helpers/RenderJudge.h), or at once when none has
-//   run: the rebuild with the audio-busy flag held, the new latency in the
-//   record. It looks again every kQualityPollMs while such work waits. An
-//   open editor's views go first (unless it builds a panel or has a gesture
-//   open: then the rebuild waits) and come back at the editor's own next
-//   idle.
+//   work (its filter update, under m_IdleMutex like every idle-side step),
+//   the linked-settings poll and, when the plan allows it, the quality
+//   rebuild: a change that no host thread applied first (a host that
+//   restores or automates its settings on its audio thread, or writes them
+//   on a thread that never idles the effect, or idles neither the effect
+//   nor its open editor), with the audio-busy flag held and the new latency
+//   in the record. An open editor's views go first and come back at the
+//   editor's own next idle (ApplyQualityModeSettingsOuter).
 // - The worker never calls the host: a value the poll or a write-back
 //   adopts, and the I/O change of a rebuild, are left flagged here for a
 //   host thread (see docs/synchronisation.md for why the worker does not
@@ -45,14 +37,9 @@
 #include <iterator>
 
 #include "Helpers/Assert.h"
+#include "Helpers/IdleWorkPlan.h"
 #include "Helpers/XREffect.h"
 #include "Helpers/XREffectDetail.h"
-
-namespace {
-constexpr unsigned kStandbyMs = 150;  // the host's or the editor's idle counts as running this long
-constexpr int kPassGapMs = 10;        // between passes while work lasts, a host's usual idle period
-constexpr int kQualityPollMs = 20;    // between looks while a quality change waits for audio to stop
-}  // namespace
 
 bool XREffect::IsIdleWorkPending() { return false; }
 bool XREffect::IsIdleWorkUrgent() { return false; }
@@ -130,29 +117,35 @@ void XREffect::RunHostThreadWorkForQualitySetting(int index) {
 int XREffect::RunIdleWorkerPass() {
   XR_TRY
   if (!m_bInitialised.load()) return CIdleWorker::kUntilWoken;
-  if (!IsIdleWorkPending() && !IsQualityWorkPending() && !IsWriteBackPending()) return IdleWorkerWait();
-  // A design due before a frame does not wait for the host's idle.
-  const uint32_t sinceHostIdle = MsElapsed(GetTickCount(), m_dwLastHostIdleTime.load());
-  if (!IsIdleWorkUrgent() && m_bHostIdleSeen.load() && sinceHostIdle <= kStandbyMs)
-    return static_cast<int>(kStandbyMs + 1 - sinceHostIdle);
-  {
-    m_eFxIdleCalledFrom.store(eFxIdleFromWorkerThread);
-    xr_detail::ScopeExit done([this] { m_eFxIdleCalledFrom.store(eFxIdleFromUnknown); });
-    fxIdle();
+  CIdleWorkPlan plan = PlanIdleWork(IdleWorkFacts());
+  if (plan.bPass) {
+    {
+      m_eFxIdleCalledFrom.store(eFxIdleFromWorkerThread);
+      xr_detail::ScopeExit done([this] { m_eFxIdleCalledFrom.store(eFxIdleFromUnknown); });
+      fxIdle();
+    }
+    plan = PlanIdleWork(IdleWorkFacts());
   }
-  if (IsIdleWorkPending()) return kPassGapMs;
-  return IsQualityWorkPending() ? kQualityPollMs : IdleWorkerWait();
+  if (plan.nLookAgainMs == CIdleWorkPlan::kUntilWoken) return CIdleWorker::kUntilWoken;
+  return plan.bDeaf ? CIdleWorker::Deaf(plan.nLookAgainMs) : plan.nLookAgainMs;
   XR_CATCH(CIdleWorker::kUntilWoken)
 }
 
-int XREffect::IdleWorkerWait() {
-  // Beside an offline render, or while real-time blocks run with work that
-  // waits for them to stop, the worker looks again after the quiet that
-  // ends them, deaf meanwhile to the writes that would wake it at every
-  // block (an urgent wake still ends the sleep).
-  if (IsOfflineRenderOnAnotherThread() || IsIdleWorkDeferred())
-    return CIdleWorker::Deaf(static_cast<int>(CRenderJudge::kQuietSeconds * 1000) + 1);
-  return CIdleWorker::kUntilWoken;
+CIdleWorkFacts XREffect::IdleWorkFacts() {
+  using EAudio = CIdleWorkFacts::EAudio;
+  CIdleWorkFacts facts;
+  facts.bUrgentDesign = IsIdleWorkUrgent();
+  facts.bFilterWork = IsIdleWorkPending();
+  facts.bDeferredWork = IsIdleWorkDeferred();
+  facts.bQualityWork = IsQualityWorkPending();
+  facts.bWriteBacks = IsWriteBackPending();
+  facts.eAudio = IsOfflineRenderOnAnotherThread() ? EAudio::kOfflineElsewhere
+                 : IsAudioStopped()               ? EAudio::kStopped
+                                                  : EAudio::kRunning;
+  facts.bEditorBlocked = IsRebuildBlockedByEditor();
+  facts.bHostIdleSeen = m_bHostIdleSeen.load();
+  facts.nMsSinceHostIdle = MsElapsed(GetTickCount(), m_dwLastHostIdleTime.load());
+  return facts;
 }
 
 void XREffect::NoteHostOrEditorIdle() {
