@@ -1,5 +1,5 @@
-// A thread of the effect's own for its idle work, for hosts that never call
-// the effect's idle and never open its editor. It sleeps until it is woken or
+// A thread of the effect's own for its idle work, for hosts that call
+// neither the effect's idle nor its editor's. It sleeps until it is woken or
 // until the time its last pass asked for, runs one pass, and so on until it
 // is stopped; it never wakes on its own while no pass asked for a time.
 //

@@ -239,7 +239,9 @@ class AQVX2 : public XREffect {
   // or designed once audio stops.
   bool IsIdleWorkDeferred() override { return m_KernelUpdate.IsMarked() && !IsIdleWorkPending(); }
   // An update may start from the parameters as they stand: the user's own
-  // change, or no real-time block runs.
+  // change, or audio has stopped (Helpers/RenderJudge.h). A stall in play is
+  // no stop: the automation marked before it waits for the next frame's
+  // post, as the editor's "stop play" notice and a quality change wait.
   bool MayDesignLive() const { return m_KernelUpdate.IsMarkedNow() || IsAudioStopped(); }
   // The new dither type reaches the filters at the next block. [any thread]
   void InPlaceApplyQualityModeSettings() override;

@@ -2,9 +2,9 @@
 // editor: settings made while audio plays, from the user-interface thread or
 // as automation on the audio thread, are heard while it plays (the effect's
 // own idle thread designs them, however long the machine makes it wait),
-// a quality mode once audio has been quiet and the host makes any
-// request, and an offline render right after the settings has them from its
-// first sample. The references are renders of other instances: one with the
+// a quality mode once audio has stopped and the host makes any request,
+// and an offline render right after the settings has them from its first
+// sample. The references are renders of other instances: one with the
 // old settings, one given the new settings and idled as idling hosts do.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "Helpers/RenderJudge.h"
 #include "prefs/TempConfigFolder.h"
 #include "tools/qvxhost/PluginHost.h"
 #include "tools/qvxhost/Render.h"
@@ -161,13 +162,16 @@ TEST(IdleWorkerThreadTest, WithoutIdleOrEditorACurveIsHeardWhilePlayingAndAModeO
     EXPECT_GT(MaxDiff(measured, oldCurve, edit, lastSecond), 1e-3) << "no change while it played";
     EXPECT_LT(MaxDiff(measured, newCurve, lastSecond, input.NumFrames()), 1e-6);
 
-    // A request right away finds audio recent; once it has been quiet for
-    // more than 500 ms any request applies the mode and reports it.
+    // The host's transport played to the last block, which then stopped
+    // coming, as a host's that stops its blocks with its transport (or
+    // stalls). A request within the stall's time finds audio running; once
+    // no block has come for longer, any request applies the mode and
+    // reports it.
     host.Dispatch(effGetProgram);
-    if (HostClockMs() - audioEnd < 400.0) {
+    if (HostClockMs() - audioEnd < 1000.0 * CRenderJudge::kStallSeconds - 100.0) {
       EXPECT_EQ(host.Latency(), kMediumLatency) << "applied too early";
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (host.Latency() != kLowLatency && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       host.Dispatch(effGetProgram);
@@ -179,7 +183,7 @@ TEST(IdleWorkerThreadTest, WithoutIdleOrEditorACurveIsHeardWhilePlayingAndAModeO
     });
     ASSERT_NE(report, log.end());
     EXPECT_EQ(report->thread, HostThread::UserInterface);
-    EXPECT_GE(report->ms - audioEnd, 450.0);
+    EXPECT_GE(report->ms - audioEnd, 1000.0 * CRenderJudge::kStallSeconds - 50.0);
     EXPECT_EQ(host.CallsFromOtherThreads(), 0) << "the effect's own thread called the host";
   }
 }
