@@ -161,10 +161,20 @@ TEST(IdleWorkerThreadTest, APlayAfterAStopStartsFromSilenceWithoutAnyIdle) {
   }
 }
 
+// The clock of a device that asks for each block at its deadline: its
+// reading is the audio's time, however late a busy machine runs the block.
+std::atomic<int64_t> g_nDeviceUs{0};
+int64_t DeviceClock() { return g_nDeviceUs.load(); }
+
 // Real-time play at its deadlines with six band gains moved before every
 // block, the editor closed and no host idle: the worker designs a pair per
 // frame at most while the automation moves (where it used to design as fast
 // as it could), and the settings the automation stopped at are designed.
+// The render judgement reads the device's clock: on a busy machine the
+// blocks run late and then catch up in a burst, and on the wall clock that
+// is a render faster than real time (whose offline blocks design for
+// themselves) or, for a thread held up past a stall, a stop (whose idle
+// side designs from the parameters as they stand).
 TEST(IdleWorkerThreadTest, RealTimeAutomationIsDesignedOncePerFrameUpToTheSettingsItStopsAt) {
   fxtest::Watchdog watchdog(std::chrono::seconds(120));
   runtest::TransportPlaying() = true;
@@ -172,7 +182,8 @@ TEST(IdleWorkerThreadTest, RealTimeAutomationIsDesignedOncePerFrameUpToTheSettin
   constexpr int kMovingBlocks = 280, kStillBlocks = 100;  // about 1.5 s and 0.5 s
   for (const runtest::ModeInfo& mode : {runtest::kModes[2], runtest::kModes[7]}) {
     runtest::RunQvx2& fx = *new runtest::RunQvx2(mode.nRating);
-    fx.SetPaceClock(&CRenderJudge::MonotonicMicroseconds);
+    g_nDeviceUs = 1000000;
+    fx.SetPaceClock(&DeviceClock);
     fx.Open();
     const std::unique_ptr<AEffect, void (*)(AEffect*)> close(
         fx.getAeffect(), [](AEffect* e) { e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f); });
@@ -182,8 +193,9 @@ TEST(IdleWorkerThreadTest, RealTimeAutomationIsDesignedOncePerFrameUpToTheSettin
     std::thread audio([&] {
       const auto start = std::chrono::steady_clock::now();
       runtest::Stream(fx, in, {kBlock}, false, [&](size_t b) {
-        std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<int64_t>(b) * kBlock * 1000000 /
-                                                                        static_cast<int64_t>(runtest::kRate)));
+        const int64_t dueUs = static_cast<int64_t>(b) * kBlock * 1000000 / static_cast<int64_t>(runtest::kRate);
+        std::this_thread::sleep_until(start + std::chrono::microseconds(dueUs));
+        g_nDeviceUs = 1000000 + dueUs;
         if (b == kMovingBlocks) atStop = fx.PairsPublished();
         if (b >= kMovingBlocks) return;
         const float gain = 0.5f + 0.3f * static_cast<float>(b % 50) / 50.0f;
@@ -192,8 +204,12 @@ TEST(IdleWorkerThreadTest, RealTimeAutomationIsDesignedOncePerFrameUpToTheSettin
     });
     audio.join();
     const unsigned frames = kMovingBlocks * kBlock / static_cast<unsigned>(mode.nFftSize - mode.nKernelSize);
+    // A design per post at most (the first block's and one per frame), and
+    // one from the parameters as they stand while no block has run yet; a
+    // worker that falls behind designs the newest post only.
     EXPECT_LE(atStop - before, frames + 2) << mode.pszName << ": a design per frame at most";
     EXPECT_GE(atStop - before, frames / 2) << mode.pszName << ": the automation was designed";
+    EXPECT_EQ(fx.GetRenderCounts().offline, 0) << mode.pszName << ": played in real time";
     // The settings it stopped at were posted by the next frame's block and
     // designed (before the stop was read, or after it). After the stop: at
     // most the design under way, one posted while it ran (where a design
