@@ -368,8 +368,10 @@ void XREffect::MaybeUpdateQualityModeSettings() {
       m_bRebuildDeferred.store(true);
       return;
     }
-    m_bRebuildDeferred.store(false);
   }
+  // Built, or nothing left to build (the setting went back to the mode in
+  // use while the rebuild was put off).
+  m_bRebuildDeferred.store(false);
   m_bQualityNeverApplied.store(false);
   XR_CATCH_VOID
 }
