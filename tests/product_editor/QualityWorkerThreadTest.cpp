@@ -63,6 +63,16 @@ class QualityWorkerThreadTest : public EditorFixture {
     return static_cast<int>(m_pEditor->Frame()->getNbViews());
   }
   bool Applied() { return m_pEffect->GetHostLatency() == kMinimumLatency; }
+  // The panel stands on the new engine's data stores, and the host was told
+  // of the new latency once.
+  void ExpectPanelOnTheNewEngineAndTheHostToldOnce() {
+    EXPECT_GT(Views(), 0);
+    ASSERT_NE(Graph(), nullptr);
+    EXPECT_EQ(Graph()->GetDataStore(0), m_pEffect->GetDataStore(0));
+    const std::vector<fxtest::HostCall> told = fxtest::HostLog::Get().CallsOf(audioMasterIOChanged);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].nInitialDelay, kMinimumLatency);
+  }
 };
 
 }  // namespace
@@ -92,12 +102,7 @@ TEST_F(QualityWorkerThreadTest,
   Idle();
   EXPECT_GT(Views(), 0);
   Idle(110);
-  EXPECT_GT(Views(), 0);
-  ASSERT_NE(Graph(), nullptr);
-  EXPECT_EQ(Graph()->GetDataStore(0), m_pEffect->GetDataStore(0));
-  const std::vector<fxtest::HostCall> told = fxtest::HostLog::Get().CallsOf(audioMasterIOChanged);
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_EQ(told[0].nInitialDelay, kMinimumLatency);
+  ExpectPanelOnTheNewEngineAndTheHostToldOnce();
 }
 
 TEST_F(QualityWorkerThreadTest,
@@ -140,10 +145,5 @@ TEST_F(QualityWorkerThreadTest,
   Settle();
   EXPECT_EQ(m_pEffect->m_nEngineBuilds.load(), builds + 1);
   EXPECT_EQ(m_pEffect->GetFFTSize(), 1024);
-  EXPECT_GT(Views(), 0);
-  ASSERT_NE(Graph(), nullptr);
-  EXPECT_EQ(Graph()->GetDataStore(0), m_pEffect->GetDataStore(0));
-  const std::vector<fxtest::HostCall> told = fxtest::HostLog::Get().CallsOf(audioMasterIOChanged);
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_EQ(told[0].nInitialDelay, kMinimumLatency);
+  ExpectPanelOnTheNewEngineAndTheHostToldOnce();
 }
