@@ -57,27 +57,25 @@ CRenderJudge::CPace CRenderJudge::CPace::Step(CPace pace, double block, double w
 }
 
 CRenderJudge::CLead CRenderJudge::CLead::Step(CLead lead, double block, double wall) noexcept {
-  if (lead.started) lead.wall += wall;
-  lead.started = true;
-  const auto at = [&lead](int i) { return (lead.first + i) % kMarks; };
+  if (lead.count > 0) lead.wall += wall;
+  const auto mark = [&lead](int i) -> Mark& { return lead.marks[(lead.first + i) % kMarks]; };
+  const auto dropOldest = [&lead] { lead.first = (lead.first + 1) % kMarks, --lead.count; };
   const double before = lead.audio - lead.wall;
-  if (lead.count == 0 || lead.wall - lead.markStart[at(lead.count - 1)] >= kLeadMarkSeconds) {
-    if (lead.count == kMarks) lead.first = at(1), --lead.count;
-    const int i = at(lead.count++);
-    lead.markStart[i] = lead.markLast[i] = lead.wall;
-    lead.markHigh[i] = before;
+  if (lead.count == 0 || lead.wall - mark(lead.count - 1).start >= kLeadMarkSeconds) {
+    if (lead.count == kMarks) dropOldest();
+    mark(lead.count++) = {lead.wall, lead.wall, before};
   } else {
-    const int i = at(lead.count - 1);
-    lead.markLast[i] = lead.wall;
-    lead.markHigh[i] = std::max(lead.markHigh[i], before);
+    Mark& m = mark(lead.count - 1);
+    m.last = lead.wall;
+    m.high = std::max(m.high, before);
   }
   // One mark older than the span is kept: a stall that long still counts.
-  while (lead.count > 1 && lead.markStart[at(1)] <= lead.wall - kLeadKeepSeconds) lead.first = at(1), --lead.count;
+  while (lead.count > 1 && mark(1).start <= lead.wall - kLeadKeepSeconds) dropOldest();
   // Counted from the highest lead a span ago or more, and never from below
   // the stream's start: a dip since (a stall) is made good first.
   double from = 0.0;
-  for (int i = 0; i < lead.count && lead.markLast[at(i)] <= lead.wall - kLeadSpanSeconds; ++i)
-    from = std::max(from, lead.markHigh[at(i)]);
+  for (int i = 0; i < lead.count && mark(i).last <= lead.wall - kLeadSpanSeconds; ++i)
+    from = std::max(from, mark(i).high);
   lead.audio += block;
   lead.buffered = std::max(lead.audio - lead.wall - from, 0.0);
   return lead;

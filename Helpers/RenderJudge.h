@@ -218,12 +218,14 @@ class CRenderJudge {
   // marks are kept for kLeadKeepSeconds and one more.
   struct CLead {
     static constexpr int kMarks = static_cast<int>(kLeadKeepSeconds / kLeadMarkSeconds) + 4;
-    bool started = false;
+    // When a mark's first and last blocks started, and its highest lead.
+    struct Mark {
+      double start, last, high;
+    };
     double wall = 0.0;   // since the stream's first block started
     double audio = 0.0;  // delivered by the blocks so far, this one included
-    int first = 0, count = 0;  // the marks, oldest first, in a ring
-    // When each mark's first and last blocks started, and its highest lead.
-    double markStart[kMarks] = {}, markLast[kMarks] = {}, markHigh[kMarks] = {};
+    int first = 0, count = 0;  // the marks, oldest first, in a ring (none: no block yet)
+    Mark marks[kMarks] = {};
     double buffered = 0.0;  // the answer, through this block
 
     // The lead after a block of `block` seconds of audio that started

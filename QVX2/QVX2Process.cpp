@@ -251,7 +251,7 @@ CQVX2BlockFacts AQVX2::BlockFacts(const CQVX2Engine& engine, const CProcessCallS
   CQVX2BlockFacts facts;
   facts.bOffline = block.IsOffline();
   facts.bNewStream = block.StartsNewStream();
-  facts.fAhead = block.IsOffline() ? 0.0 : block.Ahead();
+  facts.fAhead = block.Ahead();
   facts.bValidPair = engine.pKernelHandOver && engine.pKernelHandOver->InUse().bValid;
   facts.bCompletesFrame = CompletesFrame(engine, n);
   facts.bMarked = m_KernelUpdate.IsMarked();
