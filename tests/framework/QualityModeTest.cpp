@@ -326,26 +326,19 @@ TEST_F(QualityModeTest, OpenGestureOrPanelBuildPutsTheRebuildOffWithoutHanging) 
   ASSERT_EQ(IOChanges().size(), 1u);
   EXPECT_EQ(IOChanges()[0].nInitialDelay, 512);
   EXPECT_FALSE(fx.RebuildPending());
-}
-
-// A rebuild put off by the editor whose setting then goes back to the mode
-// in use: nothing is left to build, and nothing waits (the worker would
-// otherwise cycle the effect's suspend and resume, clearing its stream, at
-// every pass).
-TEST_F(QualityModeTest, ARebuildPutOffAndThenNotNeededLeavesNothingPending) {
-  QualityTestEffect fx(fxtest::RecordingHostCallback, true);
-  fxtest::FakeEditor& editor = *fx.Editor();
-  editor.m_bOpen = true;
+  // Put off again, and the setting goes back to the mode in use meanwhile:
+  // nothing is left to build or to wait for (a worker would otherwise cycle
+  // the effect's suspend and resume, clearing its stream, at every pass).
   editor.m_bBuildingViews = true;
-  fx.setParameter(Q::kRatingParam, RatingValue(10));
+  fx.setParameter(Q::kRatingParam, RatingValue(30));
   fx.resume();
   EXPECT_TRUE(fx.RebuildPending());
-  fx.setParameter(Q::kRatingParam, RatingValue(30));
+  fx.setParameter(Q::kRatingParam, RatingValue(10));
   editor.m_bBuildingViews = false;
   QuietIdle(fx);
   EXPECT_FALSE(fx.RebuildPending());
-  EXPECT_EQ(fx.FFTSize(), 4096);
-  EXPECT_EQ(fx.m_nApplyCount.load(), 1);
+  EXPECT_EQ(fx.FFTSize(), 1024);
+  EXPECT_EQ(fx.m_nApplyCount.load(), 2);
 }
 
 TEST_F(QualityModeTest, AudioBusyIsReleasedWhenTheRebuildThrows) {

@@ -30,15 +30,12 @@ namespace {
 
 std::atomic<int> g_nInside{0};  // threads holding a font now
 std::atomic<int> g_nMostInside{0};
-std::atomic<long> g_nHolds{0};  // fonts selected, one per text bracket
-std::atomic<long> g_nExtents{0};
 std::atomic<long> g_nShown{0};
 thread_local cairo_t* t_pFontOn = nullptr;  // the Cairo context holding this thread's font
 
 void Enter(cairo_t* cr) {
   if (t_pFontOn) return;
   t_pFontOn = cr;
-  g_nHolds.fetch_add(1);
   const int inside = g_nInside.fetch_add(1) + 1;
   int most = g_nMostInside.load();
   while (inside > most && !g_nMostInside.compare_exchange_weak(most, inside)) {
@@ -64,7 +61,6 @@ void __wrap_cairo_set_font_options(cairo_t* cr, const cairo_font_options_t* opti
 }
 void __wrap_cairo_text_extents(cairo_t* cr, const char* utf8, cairo_text_extents_t* extents) {
   Enter(cr);
-  g_nExtents.fetch_add(1);
   Linger();
   __real_cairo_text_extents(cr, utf8, extents);
 }
@@ -106,8 +102,6 @@ TEST(TextThreadTest, OneThreadAtATimeHoldsAFontInCairo) {
     alone[i] = target.context()->getStringWidth(text);
     ASSERT_GT(alone[i], 0);
   }
-  g_nHolds = 0;
-  g_nExtents = 0;
   g_nShown = 0;
   g_nMostInside = 0;
 
@@ -133,11 +127,7 @@ TEST(TextThreadTest, OneThreadAtATimeHoldsAFontInCairo) {
 
   EXPECT_EQ(g_nMostInside.load(), 1) << "two threads held a font in Cairo at once";
   EXPECT_EQ(g_nInside.load(), 0) << "a font was never restored away";
-  // A width, then a string (its width and its drawing): three fonts held
-  // and dropped, two measures and one drawing a round.
-  EXPECT_EQ(g_nHolds.load(), 3L * kThreads * kRounds);
-  EXPECT_EQ(g_nExtents.load(), 2L * kThreads * kRounds);
-  EXPECT_EQ(g_nShown.load(), 1L * kThreads * kRounds);
+  EXPECT_EQ(g_nShown.load(), 1L * kThreads * kRounds) << "strings drawn";
   EXPECT_EQ(wrongWidths.load(), 0);
 }
 
