@@ -527,7 +527,8 @@ TEST(RenderJudgeTest, ThreadsKeepTheirRolesAndAnOfflineRenderIsItsThreadsOwn) {
 // on the user-interface thread: where the last block found the transport
 // playing, a pause is a stall in play until kStallSeconds, ended sooner
 // only by a block that finds the transport stopped or by the host's
-// suspend; otherwise half a second of quiet is a stop.
+// suspend; otherwise half a second of quiet is a stop. (Every layout of the
+// test above ends with half a second's pause and a stall's time.)
 TEST(RenderJudgeTest, AStallInPlayIsNoStopToTheUserInterfaceThreadUntilAStoppedBlockASuspendOrAStallsTime) {
   enum class Step { kPlay, kStopped, kNoTransport, kOfflinePlay, kOfflinePlayHere, kSuspend };
   const double stall = CRenderJudge::kStallSeconds;
@@ -537,15 +538,12 @@ TEST(RenderJudgeTest, AStallInPlayIsNoStopToTheUserInterfaceThreadUntilAStoppedB
     double pause;  // seconds after the last step
     bool stopped;
   } rows[] = {
-      {"play, then 0.6 s without a block: a stall", {Step::kPlay, Step::kPlay}, 0.6, false},
       {"play, then just short of a stall's time", {Step::kPlay}, stall - 0.01, false},
       {"play, then past a stall's time", {Step::kPlay}, stall + 0.01, true},
       {"play, then a block that finds the transport stopped", {Step::kPlay, Step::kStopped}, 0.0, true},
       {"play, then the host's suspend", {Step::kPlay, Step::kSuspend}, 0.0, true},
       {"play, a suspend, play again, then 0.6 s: a stall", {Step::kPlay, Step::kSuspend, Step::kPlay}, 0.6, false},
       {"no transport, 0.4 s", {Step::kNoTransport}, 0.4, false},
-      {"no transport, 0.6 s", {Step::kNoTransport}, 0.6, true},
-      {"an offline render playing on another thread, 0.6 s: a stall", {Step::kOfflinePlay}, 0.6, false},
       {"an offline render playing on another thread, past a stall's time", {Step::kOfflinePlay}, stall + 0.01, true},
       {"an offline render playing on the asking thread, ended", {Step::kOfflinePlayHere}, 0.0, true},
   };
