@@ -119,6 +119,13 @@ class ArdourFolder {
 
   // The step script below and the float export preset it exports with.
   void WriteStepScript() const;
+  // The plug-in's stored settings go (all but Ardour's own configuration): a
+  // run that died after a linked quality setting stored it would hand it to
+  // the next one.
+  void ForgetPluginSettings() const {
+    for (const auto& entry : std::filesystem::directory_iterator(Dir() + "/config"))
+      if (entry.path().filename() != "ardour7") std::filesystem::remove_all(entry.path());
+  }
 
  private:
   TempConfigFolder m_Home;
@@ -362,6 +369,7 @@ struct StepRun {
   for (int attempt = 0; attempt < 4; ++attempt) {
     const std::string dir = folder.Dir() + "/" + mode + std::to_string(attempt);
     std::filesystem::create_directories(dir);
+    folder.ForgetPluginSettings();
     RunCommand("timeout 45 env " + folder.Env() + "ardour7-lua '" + folder.Dir() + "/step.lua' '" + dir + "' " +
                    kFloatExportPresetId + " " + mode + " " + std::to_string(kQvx2QualityRating) + " " + rating + " " +
                    std::to_string(kQvx2OfflineRender) + " 2>&1",
