@@ -187,6 +187,15 @@ TEST(IdleWorkerThreadTest, RealTimeAutomationIsDesignedOncePerFrameUpToTheSettin
     fx.Open();
     const std::unique_ptr<AEffect, void (*)(AEffect*)> close(
         fx.getAeffect(), [](AEffect* e) { e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f); });
+    const auto move = [&fx](size_t b) {
+      const float gain = 0.5f + 0.3f * static_cast<float>(b % 50) / 50.0f;
+      for (int g = 0; g < 6; ++g) fx.setParameter(2 * (20 + 20 * (g / 2)) + g % 2, gain + 0.01f * g);
+    };
+    // The first block's settings are made and designed before play: until a
+    // block has run, audio has stopped and the worker designs from the
+    // parameters as they stand, as often as a busy machine lets it.
+    move(0);
+    ASSERT_TRUE(IdleWorkDone(&fx)) << mode.pszName;
     const unsigned before = fx.PairsPublished();
     unsigned atStop = 0;
     const runtest::Stereo in = runtest::Noise((kMovingBlocks + kStillBlocks) * kBlock, 5);
@@ -197,16 +206,13 @@ TEST(IdleWorkerThreadTest, RealTimeAutomationIsDesignedOncePerFrameUpToTheSettin
         std::this_thread::sleep_until(start + std::chrono::microseconds(dueUs));
         g_nDeviceUs = 1000000 + dueUs;
         if (b == kMovingBlocks) atStop = fx.PairsPublished();
-        if (b >= kMovingBlocks) return;
-        const float gain = 0.5f + 0.3f * static_cast<float>(b % 50) / 50.0f;
-        for (int g = 0; g < 6; ++g) fx.setParameter(2 * (20 + 20 * (g / 2)) + g % 2, gain + 0.01f * g);
+        if (b > 0 && b < kMovingBlocks) move(b);
       });
     });
     audio.join();
     const unsigned frames = kMovingBlocks * kBlock / static_cast<unsigned>(mode.nFftSize - mode.nKernelSize);
-    // A design per post at most (the first block's and one per frame), and
-    // one from the parameters as they stand while no block has run yet; a
-    // worker that falls behind designs the newest post only.
+    // A design per post at most (one per frame, and one slack); a worker
+    // that falls behind designs the newest post only.
     EXPECT_LE(atStop - before, frames + 2) << mode.pszName << ": a design per frame at most";
     EXPECT_GE(atStop - before, frames / 2) << mode.pszName << ": the automation was designed";
     EXPECT_EQ(fx.GetRenderCounts().offline, 0) << mode.pszName << ": played in real time";
