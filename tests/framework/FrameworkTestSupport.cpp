@@ -135,6 +135,15 @@ void TestEffect::ClearChanges() {
   m_Changes.clear();
 }
 
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto giveUp = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 int InForkedChild(const std::function<int()>& body, unsigned limitSeconds) {
   const pid_t child = ::fork();
   if (child < 0) return -2;

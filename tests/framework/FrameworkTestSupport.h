@@ -73,6 +73,10 @@ unsigned int FakeClockStart();
 // that starts a thread.
 int InForkedChild(const std::function<int()>& body, unsigned limitSeconds = 30);
 
+// Looks every millisecond, up to `limit`, for what another thread does: true
+// once `done` holds.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::minutes(1));
+
 // Ends the process when a test does not finish in time: a deadlock fails the
 // run instead of hanging it.
 class Watchdog {

@@ -259,20 +259,15 @@ TEST_F(QualityThreadTest, AValueSnappedOnAnAudioThreadDuringARebuildIsWrittenBac
   const auto onAudioThread = [&](float bitDepth) {
     std::thread([&] { fx.setParameter(Q::kBitDepthParam, bitDepth); }).join();
   };
-  // Up to 20 s of looks for what the worker does.
-  const auto waitFor = [](const auto& done) {
-    for (int look = 0; look < 20000 && !done(); ++look) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return done();
-  };
   Advance(600);
   {
     // The worker takes the first change up to the idle side, held here.
     std::unique_lock<std::recursive_mutex> held(fx.IdleSide());
     onAudioThread(1.0f);  // state 2
-    ASSERT_TRUE(waitFor([&] { return fx.InIdlePass(); }));
+    ASSERT_TRUE(fxtest::WaitUntil([&] { return fx.InIdlePass(); }));
     onAudioThread(0.6f);  // state 1, snapped to 0.5
   }
-  EXPECT_TRUE(waitFor([&] { return fx.getParameter(Q::kBitDepthParam) == 0.5f; }));
+  EXPECT_TRUE(fxtest::WaitUntil([&] { return fx.getParameter(Q::kBitDepthParam) == 0.5f; }));
   EXPECT_EQ(fx.BitDepth(), 0);
   fx.dispatcher(effClose, 0, 0, nullptr, 0.0f);
 }

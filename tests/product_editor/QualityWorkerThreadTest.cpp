@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/FrameworkTestSupport.h"
 #include "product_editor/EditorSupport.h"
 #include "vst/VstTestSupport.h"
 
@@ -21,11 +22,6 @@ namespace {
 std::atomic<int64_t> g_nNowUs{0};
 int64_t ScriptedClock() { return g_nNowUs.load(); }
 
-// Up to a minute of looks for what another thread does.
-bool WaitFor(const std::function<bool()>& done) {
-  for (int look = 0; look < 60000 && !done(); ++look) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return done();
-}
 
 constexpr int kMinimumLatency = 1024 - 512 + 512 / 2;
 
@@ -86,7 +82,7 @@ TEST_F(QualityWorkerThreadTest,
   // The host's last editor idle (the fixture's) is long past; none comes.
   Wait(1000);
   // Applied, and the editor asked for its panel once the rebuild was done.
-  ASSERT_TRUE(WaitFor([&] { return Applied() && m_pEditor->m_bPendingRefresh.load(); }))
+  ASSERT_TRUE(fxtest::WaitUntil([&] { return Applied() && m_pEditor->m_bPendingRefresh.load(); }))
       << "not applied with the editor open";
   EXPECT_EQ(m_pEffect->GetFFTSize(), 1024);
   EXPECT_EQ(m_pEffect->m_nEngineBuilds.load(), builds + 1);
@@ -117,7 +113,7 @@ TEST_F(QualityWorkerThreadTest,
     CScopedLock event(m_pEditor->Frame()->getFrameLock());
     PlayWithTheChangeThenStop();
     Wait(1000);
-    ASSERT_TRUE(WaitFor([&] { return m_pEditor->Frame()->getFrameLock().IsAwaited(); }))
+    ASSERT_TRUE(fxtest::WaitUntil([&] { return m_pEditor->Frame()->getFrameLock().IsAwaited(); }))
         << "the worker never came for the views";
     button->beginEdit();
   }
@@ -126,7 +122,7 @@ TEST_F(QualityWorkerThreadTest,
   for (int pass = 0; pass < 5; ++pass) {
     Wait(60);
     const unsigned int now = GetTickCount();
-    ASSERT_TRUE(WaitFor([&] { return m_pEffect->LastIdlePass() == now || rebuilt(); }));
+    ASSERT_TRUE(fxtest::WaitUntil([&] { return m_pEffect->LastIdlePass() == now || rebuilt(); }));
   }
   EXPECT_FALSE(rebuilt()) << "rebuilt by the worker under the gesture";
   // The host idles the editor with the gesture still open.
@@ -138,7 +134,7 @@ TEST_F(QualityWorkerThreadTest,
   button->endEdit();
   // The host goes on idling the editor; whichever idle comes first applies
   // the change, and only it.
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(fxtest::WaitUntil([&] {
     Idle();
     return Applied();
   }));

@@ -41,16 +41,11 @@ int64_t ScriptedClock() {
   return g_nNowUs.load();
 }
 
-// Up to a minute of looks for what another thread does.
-bool WaitFor(const std::function<bool()>& done) {
-  for (int look = 0; look < 60000 && !done(); ++look) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return done();
-}
 
 // The worker has looked at the judgement `looks` more times, or `acted`.
 bool WorkerLooked(int looks, const std::function<bool()>& acted) {
   const int from = g_nWorkerLooks.load();
-  return WaitFor([&] { return g_nWorkerLooks.load() >= from + looks || acted(); });
+  return fxtest::WaitUntil([&] { return g_nWorkerLooks.load() >= from + looks || acted(); });
 }
 
 }  // namespace
@@ -125,13 +120,13 @@ TEST(QualityStallThreadTest, AChangeMadeInPlaySurvivesAStallAndIsAppliedAfterThe
       }
     } join{audio, resume};
 
-    ASSERT_TRUE(WaitFor([&] { return stalled.load(); }));
+    ASSERT_TRUE(fxtest::WaitUntil([&] { return stalled.load(); }));
     const auto switched = [&] { return fx.GetFFTSize() != 32768; };
     g_nNowUs += 800000;
     ASSERT_TRUE(WorkerLooked(10, switched));
     EXPECT_FALSE(switched()) << "switched during the stall";
     resume = true;
-    ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+    ASSERT_TRUE(fxtest::WaitUntil([&] { return done.load(); }));
     switch (row.stop) {
       case Stop::kStoppedBlock:
         break;
@@ -145,7 +140,7 @@ TEST(QualityStallThreadTest, AChangeMadeInPlaySurvivesAStallAndIsAppliedAfterThe
         g_nNowUs += static_cast<int64_t>(CRenderJudge::kStallSeconds * 1e6);
         break;
     }
-    EXPECT_TRUE(WaitFor([&] { return fx.GetHostLatency() == kMediumLatency; })) << "applied after the stop";
+    EXPECT_TRUE(fxtest::WaitUntil([&] { return fx.GetHostLatency() == kMediumLatency; })) << "applied after the stop";
     EXPECT_EQ(fx.GetFFTSize(), 4096);
     EXPECT_EQ(fx.HostLatency(), kMediumLatency) << "the record";
     EXPECT_EQ(runtest::IOChangedCount().load(), ioChanges) << "the worker called the host";
